@@ -1,0 +1,69 @@
+// The host document that stands for one glTF file to be written.
+#pragma once
+#include <memory>
+
+#include <OVRADocument.h>
+
+#include "OVRAGLTFExport.h"
+#include "OVRAGLTFImportData.h"
+#include "OVRAGLTFModel.h"
+
+class OVRAGLTF_EXPORT OVRAGLTFDocument : public OVRADocument {
+public:
+  // The flags go to the base's first and second document flag; the write
+  // factory passes false, true. The unit starts as 7.
+  OVRAGLTFDocument(bool firstFlag, bool secondFlag);
+  OVRAGLTFDocument(const OVRAGLTFDocument&) = delete;
+  OVRAGLTFDocument& operator=(const OVRAGLTFDocument&) = delete;
+
+  // --- Operations of the host's document ---------------------------------
+  ~OVRAGLTFDocument() override;
+  // "GLTF".
+  OVRAResult GetType(OVRAString& type) const override;
+  OVRAResult Initialize() override;
+  OVRAResult GetSupportedExportRepTypes(OVRARepTypes& types) override;
+  OVRAResult GetSupportedImportRepTypes(OVRARepTypes& offered, OVRARepTypes& supported) override;
+  OVRAResult GetPreferredExportRepTypes(OVRARepTypes& types) override;
+  bool IsThreadSafe() const override;
+
+protected:
+  OVRAResult FinalizeVisualization() override;
+
+public:
+  OVRAResult GetKorvelExportRep(OVRARepType& type, OVRAExportRepresentation*& rep) override;
+  OVRAResult GetKorvelImportRep(OVRARepType& type, OVRAImportRepresentation*& rep) override;
+  // 0x100000d when the file's path cannot be obtained or the file is missing,
+  // 0x1000016 when its last extension is neither GLTF nor GLB, otherwise the
+  // result of UpdateFileHeaderInfo.
+  OVRAResult DoLoadHeader() override;
+  OVRAResult DoLoad() override;
+  // Writes the import data's model to the document's path as one file.
+  OVRAResult DoSave() override;
+
+  // The document's own bounding box query, after every operation of the base.
+  // Writes the stored points only when SetBoundingBox has run.
+  virtual OVRAResult DoGetBoundingBox(double* first, double* second) const;
+
+  // --- Header information -------------------------------------------------
+  // Stores modification date, file name, document type, version and units in
+  // the base's header record, then sets the unit to 7.
+  OVRAResult UpdateFileHeaderInfo();
+
+  // --- Accessors for the converter; none validates its input ---------------
+  // Copies three values from each pointer; the points are kept as given.
+  OVRAResult SetBoundingBox(const double* first, const double* second);
+  OVRAResult SetImportData(std::shared_ptr<importData>& data);
+  OVRAResult GetImportData(std::shared_ptr<importData>& data);
+  OVRAResult SetCurrentParentMaterial(std::shared_ptr<ovraglTF::Material>& material);
+  OVRAResult GetCurrentParentMaterial(std::shared_ptr<ovraglTF::Material>& material);
+  OVRAResult SetSceneRootNode(int node);
+  OVRAResult GetSceneRootNode(int& node);
+
+private:
+  double m_boundingBoxFirst[3];
+  double m_boundingBoxSecond[3];
+  bool m_boundingBoxSet = false;
+  std::shared_ptr<importData> m_importData;
+  std::shared_ptr<ovraglTF::Material> m_currentParentMaterial;
+  int m_sceneRootNode = -1;
+};

@@ -1,0 +1,95 @@
+// The module as a host loads it: by file name, every entry point found by name.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "OVRAGLTFDocument.h"
+
+namespace {
+
+using EntryPoint = int32_t (*)();
+using Factory = int32_t (*)(OVRADocument*&);
+
+struct LoadedModule {
+  void* handle = nullptr;
+  EntryPoint loader = nullptr, unloader = nullptr, marker = nullptr;
+  Factory createRead = nullptr, createWrite = nullptr;
+
+  LoadedModule() {
+    const char* dir = std::getenv("OVRA_MODULE_DIR");
+    // By file name alone, the library path (and the test's run path) finds it.
+    const std::string path = dir ? std::string(dir) + "/libOVRAGLTFBase.so" : "libOVRAGLTFBase.so";
+    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return;
+    loader = reinterpret_cast<EntryPoint>(::dlsym(handle, "OVRAGLTFLoader"));
+    unloader = reinterpret_cast<EntryPoint>(::dlsym(handle, "OVRAGLTFUnloader"));
+    marker = reinterpret_cast<EntryPoint>(::dlsym(handle, "VELMORAN_KOBA2_INTERNAL_OVRAGLTFBase"));
+    createRead = reinterpret_cast<Factory>(::dlsym(handle, "OVRAGLTFCreateReadDocument"));
+    createWrite = reinterpret_cast<Factory>(::dlsym(handle, "OVRAGLTFCreateWriteDocument"));
+  }
+  ~LoadedModule() {
+    if (handle) ::dlclose(handle);
+  }
+};
+
+class ModuleByName : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(module.handle, nullptr) << ::dlerror();
+    ASSERT_TRUE(module.loader && module.unloader && module.marker && module.createRead &&
+                module.createWrite);
+  }
+  LoadedModule module;
+};
+
+TEST_F(ModuleByName, LoaderAndUnloaderSucceedInAnyOrderAndMarkerAlwaysAnswersOne) {
+  EXPECT_EQ(module.marker(), 1);
+  EXPECT_EQ(module.unloader(), 0);  // without a prior loader call
+  EXPECT_EQ(module.marker(), 1);
+  EXPECT_EQ(module.loader(), 0);
+  EXPECT_EQ(module.loader(), 0);
+  EXPECT_EQ(module.marker(), 1);
+  EXPECT_EQ(module.unloader(), 0);
+  EXPECT_EQ(module.unloader(), 0);
+  EXPECT_EQ(module.marker(), 1);
+}
+
+TEST_F(ModuleByName, ReadFactoryRefusesAndLeavesThePointer) {
+  int sentinel = 0;
+  auto* before = reinterpret_cast<OVRADocument*>(&sentinel);
+  OVRADocument* document = before;
+  EXPECT_EQ(module.createRead(document), 0x1000002);
+  EXPECT_EQ(document, before);
+  document = nullptr;
+  EXPECT_EQ(module.createRead(document), 0x1000002);
+  EXPECT_EQ(document, nullptr);
+}
+
+TEST_F(ModuleByName, WriteFactoryMakesDistinctNewGltfDocuments) {
+  OVRADocument* first = nullptr;
+  OVRADocument* second = nullptr;
+  ASSERT_EQ(module.createWrite(first), 0);
+  ASSERT_EQ(module.createWrite(second), 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  for (OVRADocument* document : {first, second}) {
+    OVRAString type;
+    EXPECT_EQ(document->GetType(type), 0);
+    EXPECT_EQ(type, OVRAString(L"GLTF"));
+    EXPECT_TRUE(document->IsThreadSafe());
+    auto* gltf = dynamic_cast<OVRAGLTFDocument*>(document);
+    ASSERT_NE(gltf, nullptr) << "type information must cross the library boundary";
+    int root = 0;
+    EXPECT_EQ(gltf->GetSceneRootNode(root), 0);
+    EXPECT_EQ(root, -1);
+    OVRAUnit unit = OVRAUnitUnknown;
+    document->GetUnit(unit);
+    EXPECT_EQ(unit, 7);
+    EXPECT_EQ(document->LowerReference(), 0);  // the host's release destroys it
+  }
+}
+
+}  // namespace
