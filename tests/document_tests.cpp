@@ -6,28 +6,15 @@
 
 #include "OVRAGLTFDocument.h"
 #include "OVRAGLTFEntryPoints.h"
+#include "TestSupport.h"
 
 namespace {
 
-// A document as the host holds it: made by the factory, released by reference.
-struct HostDocument {
-  HostDocument() {
-    OVRADocument* made = nullptr;
-    EXPECT_EQ(OVRAGLTFCreateWriteDocument(made), 0);
-    document = dynamic_cast<OVRAGLTFDocument*>(made);
-  }
-  ~HostDocument() { Release(); }
-  void Release() {
-    if (document) document->LowerReference();
-    document = nullptr;
-  }
-  OVRAGLTFDocument* operator->() const { return document; }
-  OVRAGLTFDocument* document = nullptr;
-};
+using ovratest::HostDocument;
 
 TEST(Document, NewDocumentState) {
   HostDocument doc;
-  ASSERT_NE(doc.document, nullptr);
+  ASSERT_NE(doc.get(), nullptr);
   OVRAString type;
   EXPECT_EQ(doc->GetType(type), 0);
   EXPECT_EQ(type, OVRAString(L"GLTF"));

@@ -1,0 +1,53 @@
+// Shared helpers of the test programs: a host-held document, a temporary folder, file bytes.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "OVRADocument.h"
+#include "OVRAGLTFDocument.h"
+#include "OVRAGLTFEntryPoints.h"
+#include "OVRAGLTFImportData.h"
+
+namespace ovratest {
+
+// A document as the host holds it: made by the factory, released by reference.
+class HostDocument {
+public:
+  HostDocument();
+  ~HostDocument();
+  HostDocument(const HostDocument&) = delete;
+  HostDocument& operator=(const HostDocument&) = delete;
+
+  OVRAGLTFDocument* operator->() const { return m_document; }
+  OVRAGLTFDocument* get() const { return m_document; }
+  // Points the document's file handle at `path` (UTF-8).
+  void SetPath(const std::string& path);
+  void Release();
+
+private:
+  OVRAGLTFDocument* m_document = nullptr;
+};
+
+// A fresh import data with an empty model and all counts 0.
+std::shared_ptr<importData> NewImportData();
+
+// A folder removed with its contents when the object goes.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return m_path; }
+  std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+  std::filesystem::path m_path;
+};
+
+std::string ReadBytes(const std::string& path);
+// Names of the entries of a folder, sorted.
+std::vector<std::string> ListDir(const std::filesystem::path& dir);
+
+}  // namespace ovratest
