@@ -3,11 +3,15 @@
 # As root it installs them; otherwise it prints the one command to run.
 set -euo pipefail
 packages=(cmake make g++ pkg-config libtinygltf-dev nlohmann-json3-dev libstb-dev
-          libgtest-dev libgmock-dev libbenchmark-dev nodejs npm ${OVRA_EXTRA_PACKAGES:-})
+          libgtest-dev libgmock-dev libbenchmark-dev binutils ${OVRA_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js may come from elsewhere than Debian (its npm then conflicts with
+# Debian's), so only the commands are required.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
