@@ -1,0 +1,71 @@
+// Helpers of DoSave: the model's save view, the replacing file, the size
+// limits and the guarded image writer.
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "OVRAGLTFModel.h"
+
+namespace gltfsave {
+
+// Lends the library parts of the model's nodes and meshes to the base lists,
+// where the writer looks for them, and moves them back when it goes, also
+// while an exception unwinds. No payload is copied and `material` stays out
+// of the writer's sight. Construction throws only std::bad_alloc, and then
+// leaves the model as it was.
+class SaveView {
+public:
+  explicit SaveView(ovraglTF::Model& model);
+  ~SaveView();
+  SaveView(const SaveView&) = delete;
+  SaveView& operator=(const SaveView&) = delete;
+
+  const tinygltf::Model& Library() const { return m_model; }
+
+private:
+  ovraglTF::Model& m_model;
+  // What the base lists held before (normally nothing), kept aside meanwhile.
+  std::vector<tinygltf::Node> m_asideNodes;
+  std::vector<tinygltf::Mesh> m_asideMeshes;
+};
+
+// A file that replaces `target` only once all of it is written: the bytes go
+// to a new file with a unique name in the target's folder, which Commit
+// renames over the target. Until then an existing target is untouched; a
+// file that was not committed is removed.
+class ReplacingFile {
+public:
+  ReplacingFile() = default;
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Creates the temporary file with the permissions the umask gives a new file.
+  bool Open(const std::string& target);
+  std::ostream& Stream() { return m_stream; }
+  // Flushes and closes the file and renames it over the target; false when a
+  // write, the close or the rename failed.
+  bool Commit();
+
+private:
+  std::string m_target;
+  std::string m_temporary;
+  std::ofstream m_stream;
+};
+
+// False when a buffer or an image is too large for the writer's 32-bit
+// lengths, or a GLB would certainly reach 2^32 bytes.
+bool FitsSizeLimits(const tinygltf::Model& model, bool binary);
+// True when `size` bytes fit the 32-bit length fields of a GLB.
+bool FitsGlbLength(uint64_t size);
+
+// The image writer installed for every save: hands an image to the library's
+// own encoder only when it can encode it safely, otherwise reports it as not
+// written so that it keeps its uri.
+bool WriteImageIfEncodable(const std::string* basePath, const std::string* fileName,
+                           const tinygltf::Image* image, bool embedImages, std::string* uri,
+                           void* userData);
+
+}  // namespace gltfsave
