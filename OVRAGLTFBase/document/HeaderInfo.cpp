@@ -76,7 +76,7 @@ OVRAResult OVRAGLTFDocument::UpdateFileHeaderInfo() {
   OVRAFilePath path;
   file->GetFilePath(path);
   const OVRAResult result = StoreEntries(header, path);
-  // The header always describes the file in the unit the document writes.
+  // The file names no unit, so the document goes back to the one it was made with.
   SetUnit(OVRAUnitMillimeter, false);
   return result;
 }
