@@ -4,7 +4,9 @@
 // Add consumes its record: the record is moved into the model, so the caller's
 // object keeps its numbers and flags but loses its texts, lists, maps and
 // extras. The returned index is the kind's count on entry, and the count
-// advances by one. A node index that names no node touches no node.
+// advances by one. A node index that names no node touches no node; the record
+// is still appended. Without a model, or when the count has reached the
+// largest int, an Add appends nothing and returns -1.
 #pragma once
 #include <memory>
 #include <string>
@@ -43,13 +45,15 @@ public:
   static int Add(std::shared_ptr<importData>& data, ovraglTF::Node& node, int parent);
   // Sets the node's local transform from 16 values in glTF's column-major order,
   // each widened exactly to double; the matrix is made 16 entries long first.
-  // Returns `node` unchanged.
+  // Returns `node` unchanged; a null `matrix` changes nothing.
   static int Add(std::shared_ptr<importData>& data, const float* matrix, int node);
   // Appends `node` as a copy of the source node's subtree under `parent`, as the
   // subtree stands when the call begins. The copy takes the source's mesh,
   // name, matrix and camera and keeps the rest of `node`; copies below it are
-  // fresh nodes. Indices are handed out in pre-order. Returns the copy's index,
-  // or -1 with nothing appended when the source or the parent names no node.
+  // fresh nodes. Indices are handed out in pre-order. Child indices that name
+  // no node are skipped, and a node met again below itself is not followed.
+  // Returns the copy's index, or -1 with nothing appended when the source or
+  // the parent names no node or the subtree does not fit below the largest int.
   static int Clone(std::shared_ptr<importData>& data, ovraglTF::Node& node, int source, int parent);
 
   // Replaces the node's extras by an object with the single text member
@@ -57,7 +61,7 @@ public:
   static void AddExtras(std::shared_ptr<importData>& data, int node, std::string value,
                         std::string name);
 
-  // Gives a node without mesh and children camera 0, adding a default
-  // orthographic camera first when the model has none.
+  // Gives a node without mesh (-1) and children camera 0, adding a default
+  // orthographic camera first when cameraCount is 0. Other nodes are left alone.
   static void NoMeshInsertCamera(std::shared_ptr<importData>& data, int node);
 };
