@@ -1,0 +1,45 @@
+// Loads written files with three.js's GLTFLoader under Node and checks the
+// number of meshes and triangles each one shows. Argument: the manifest of
+// "file meshes triangles" lines, files relative to the manifest's folder.
+import fs from 'node:fs';
+import path from 'node:path';
+import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
+
+// What the loader expects of a browser, and Node lacks.
+globalThis.self = globalThis;
+globalThis.ProgressEvent ??= class ProgressEvent extends Event {};
+// Images are not decoded here: any bitmap will do.
+globalThis.createImageBitmap = async () => ({ width: 1, height: 1, close() {} });
+
+function counts(scene) {
+  let meshes = 0;
+  let triangles = 0;
+  scene.traverse((object) => {
+    if (!object.isMesh) return;
+    meshes += 1;
+    const geometry = object.geometry;
+    triangles += (geometry.index ? geometry.index.count : geometry.attributes.position.count) / 3;
+  });
+  return { meshes, triangles };
+}
+
+async function check(dir, line) {
+  const [file, meshes, triangles] = line.split(' ');
+  const bytes = fs.readFileSync(path.join(dir, file));
+  const data = file.endsWith('.gltf') ? bytes.toString('utf8') : bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length);
+  const gltf = await new GLTFLoader().parseAsync(data, '');
+  const found = counts(gltf.scene);
+  const ok = found.meshes === Number(meshes) && found.triangles === Number(triangles);
+  console.log(`${file}: ${found.meshes} meshes, ${found.triangles} triangles${ok ? '' : ` (expected ${meshes}, ${triangles})`}`);
+  return ok;
+}
+
+const manifest = process.argv[2];
+const lines = fs.readFileSync(manifest, 'utf8').split('\n').filter(Boolean);
+if (lines.length === 0) throw new Error('empty manifest');
+let failed = 0;
+for (const line of lines) if (!(await check(path.dirname(manifest), line))) failed += 1;
+if (failed) {
+  console.error(`${failed} of ${lines.length} files differ`);
+  process.exit(1);
+}

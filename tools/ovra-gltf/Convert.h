@@ -1,0 +1,15 @@
+// STL triangles into the model: one node named after the input file.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "OVRAGLTFImportData.h"
+#include "StlReader.h"
+
+namespace ovragltf {
+
+// Moves the mesh's vertices into the model as one interleaved buffer (no copy)
+// and returns the node. A file without triangles gives a node without a mesh.
+int AddStlMesh(std::shared_ptr<importData>& data, ovrastl::Mesh& stl, const std::string& name);
+
+}  // namespace ovragltf

@@ -1,0 +1,16 @@
+// The one error line the tool prints: the file concerned, where in it, and why.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace ovragltf {
+
+class Failure : public std::runtime_error {
+public:
+  Failure(std::string file, std::string reason, std::string place = "")
+      : std::runtime_error(reason), file(std::move(file)), place(std::move(place)) {}
+  std::string file;
+  std::string place;
+};
+
+}  // namespace ovragltf

@@ -1,0 +1,129 @@
+#include "Host.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "Failure.h"
+#include "OVRADocumentInformation.h"
+#include "OVRAGLTFDocument.h"
+
+namespace ovragltf {
+namespace {
+
+constexpr const char* kModule = "libOVRAGLTFBase.so";
+
+std::string ResultText(const OVRAResult& result) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%x", static_cast<unsigned>(result.GetCode()));
+  switch (result.GetCode()) {
+    case OVRA_FAILURE: return std::string("failure ") + code;
+    case OVRA_NO_DOCUMENT: return std::string("no document ") + code;
+    case OVRA_FILE_NOT_FOUND: return std::string("file not found ") + code;
+    case OVRA_UNSUPPORTED_FILE_TYPE: return std::string("not a glTF or GLB file name ") + code;
+    default: return std::string("result ") + code;
+  }
+}
+
+void Check(const OVRAResult& result, const std::string& file, const std::string& step) {
+  if (!result.IsSuccess()) throw Failure(file, step + " failed: " + ResultText(result));
+}
+
+std::string Utf8(const OVRAString& text) {
+  std::string out;
+  return text.toUTF8(out) ? out : "?";
+}
+
+// The host's release of a document: through its reference count.
+struct Release {
+  void operator()(OVRADocument* document) const { document->LowerReference(); }
+};
+using DocumentPtr = std::unique_ptr<OVRADocument, Release>;
+
+std::vector<std::pair<std::string, std::string>> HeaderEntries(const OVRADocument& document,
+                                                               const std::string& path) {
+  OVRADocumentInformation* header = nullptr;
+  Check(document.GetFileHeader(header), path, "reading the file header");
+  if (!header) throw Failure(path, "the document has no file header after loading it");
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& entry : header->GetEntries()) {
+    const OVRAString& text = entry.kind == OVRADocumentInformation::Entry::Text ? entry.text : entry.value.GetText();
+    entries.emplace_back(entry.key, Utf8(text));
+  }
+  return entries;
+}
+
+// Saves the filled document, then loads its header back, as the host does
+// after writing a target file.
+std::vector<std::pair<std::string, std::string>> SaveAndLoadHeader(OVRAGLTFDocument& document,
+                                                                    const std::string& path) {
+  const OVRAResult saved = document.DoSave();
+  std::error_code ec;
+  if (!saved.IsSuccess() || !std::filesystem::is_regular_file(path, ec)) {
+    throw Failure(path, "not written (" + (saved.IsSuccess() ? std::string("no file after saving") : ResultText(saved)) +
+                            "): does its folder exist, and may it be written?");
+  }
+  Check(document.DoLoadHeader(), path, "loading the file header");
+  return HeaderEntries(document, path);
+}
+
+}  // namespace
+
+struct Module::EntryPoints {
+  using Function = int32_t (*)();
+  using Factory = int32_t (*)(OVRADocument*&);
+  Function loader = nullptr;
+  Function unloader = nullptr;
+  Factory createWrite = nullptr;
+};
+
+Module::Module() : m_entry(std::make_unique<EntryPoints>()) {
+  std::error_code ec;
+  const auto beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / kModule;
+  const bool local = !ec && std::filesystem::exists(beside, ec);
+  m_handle = ::dlopen(local ? beside.c_str() : kModule, RTLD_NOW | RTLD_LOCAL);
+  if (!m_handle) throw Failure(kModule, std::string("cannot load the module: ") + ::dlerror());
+  m_entry->loader = reinterpret_cast<EntryPoints::Function>(::dlsym(m_handle, "OVRAGLTFLoader"));
+  m_entry->unloader = reinterpret_cast<EntryPoints::Function>(::dlsym(m_handle, "OVRAGLTFUnloader"));
+  m_entry->createWrite = reinterpret_cast<EntryPoints::Factory>(::dlsym(m_handle, "OVRAGLTFCreateWriteDocument"));
+  if (!m_entry->loader || !m_entry->unloader || !m_entry->createWrite) {
+    ::dlclose(m_handle);
+    throw Failure(kModule, "the module lacks one of its entry points");
+  }
+  const OVRAResult loaded = m_entry->loader();
+  if (!loaded.IsSuccess()) {
+    ::dlclose(m_handle);
+    throw Failure(kModule, "the module's loader failed: " + ResultText(loaded));
+  }
+}
+
+Module::~Module() {
+  m_entry->unloader();  // its result is always 0 and there is nothing left to undo
+  ::dlclose(m_handle);
+}
+
+std::vector<std::pair<std::string, std::string>> Module::Write(const std::string& path, const Fill& fill) {
+  OVRADocument* created = nullptr;
+  Check(m_entry->createWrite(created), path, "creating a write document");
+  DocumentPtr held(created);
+  auto* document = dynamic_cast<OVRAGLTFDocument*>(created);
+  if (!document) throw Failure(path, "the module's write document is not a glTF document");
+
+  Check(document->SetFileHandle(OVRAFileHandle(new OVRAFile(OVRAFilePath(OVRAString(path.c_str(), "UTF8"))))),
+        path, "setting the file");
+  auto data = std::make_shared<importData>();
+  data->model = std::make_shared<ovraglTF::Model>();
+  Check(document->SetImportData(data), path, "handing over the import data");
+  Check(document->SetSceneRootNode(fill(data)), path, "setting the scene root node");
+  try {
+    return SaveAndLoadHeader(*document, path);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    throw;
+  }
+}
+
+}  // namespace ovragltf

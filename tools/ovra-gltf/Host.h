@@ -1,0 +1,36 @@
+// The module as the framework's host drives it: loaded by file name, entry
+// points found by name, one document per file written.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OVRAGLTFImportData.h"
+
+namespace ovragltf {
+
+class Module {
+public:
+  // Loads libOVRAGLTFBase.so from beside the tool or else from the library
+  // path, and calls its loader. Throws Failure.
+  Module();
+  // Calls the unloader.
+  ~Module();
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  // Fills the model of a new document (returning the scene's root node), saves
+  // it to `path` and returns the file header entries as key and text. Throws
+  // Failure; a file the save wrote is removed again when a later step fails.
+  using Fill = std::function<int(std::shared_ptr<importData>&)>;
+  std::vector<std::pair<std::string, std::string>> Write(const std::string& path, const Fill& fill);
+
+private:
+  struct EntryPoints;
+  void* m_handle = nullptr;
+  std::unique_ptr<EntryPoints> m_entry;
+};
+
+}  // namespace ovragltf

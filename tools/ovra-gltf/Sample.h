@@ -1,0 +1,14 @@
+// The embedded sample: a small mechanical assembly built through the module's utilities.
+#pragma once
+#include <memory>
+
+#include "OVRAGLTFImportData.h"
+
+namespace ovragltf {
+
+// Fills the model: a textured base plate, four bolts cloned from one, a
+// semi-transparent cover, a shaft, and an empty datum node that receives the
+// default camera. Part numbers are node extras. Returns the root node.
+int BuildSample(std::shared_ptr<importData>& data);
+
+}  // namespace ovragltf

@@ -1,0 +1,46 @@
+// Reading STL files, ASCII or binary, into triangles ready for a glTF buffer.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace ovrastl {
+
+// Per vertex a position and its facet's unit normal, six little-endian floats.
+constexpr size_t kFloatsPerVertex = 6;
+constexpr size_t kVertexBytes = kFloatsPerVertex * sizeof(float);
+constexpr size_t kTriangleBytes = 3 * kVertexBytes;
+// One glTF buffer (and so a GLB) cannot hold more than 2^32 bytes.
+constexpr uint64_t kMaxTriangles = (uint64_t{1} << 32) / kTriangleBytes - 1;
+
+enum class Form { Ascii, Binary };
+
+struct Mesh {
+  Form form = Form::Binary;
+  uint64_t triangles = 0;
+  // Interleaved vertices, kTriangleBytes per triangle, in the file's order.
+  std::vector<unsigned char> vertices;
+  // Bounds of the positions; meaningful only when there are triangles.
+  float min[3] = {0, 0, 0};
+  float max[3] = {0, 0, 0};
+};
+
+struct Error {
+  std::string place;  // "line 12", "triangle 3 (byte 234)"; empty for the file as a whole
+  std::string reason;
+};
+
+// Told the bytes read so far and the input's size, now and then while reading.
+using Progress = std::function<void(uint64_t done, uint64_t total)>;
+
+// Reads the whole STL from a seekable stream opened in binary mode, front to
+// back once. The form is told by content and size: an ASCII file is text that
+// begins with "solid"; a binary one is 84 header bytes and 50 bytes for each
+// triangle its count announces. Normals given as zero (or not finite) are
+// recomputed from the vertices, all others are made unit length. On failure
+// `error` tells where and why, and `mesh` holds no complete result.
+bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress = {});
+
+}  // namespace ovrastl

@@ -1,0 +1,28 @@
+// What the ASCII and binary readers share: appending checked triangles to a mesh.
+#pragma once
+#include <string>
+
+#include "StlReader.h"
+
+namespace ovrastl {
+
+class Triangles {
+public:
+  explicit Triangles(Mesh& mesh) : m_mesh(mesh) {}
+  // Appends one facet; false, with the reason, when a coordinate is NaN or infinite.
+  bool Add(const float normal[3], const float vertices[3][3], std::string& reason);
+
+private:
+  Mesh& m_mesh;
+};
+
+// False, with the reason, when a coordinate of vertex `k` (0 to 2) is NaN or infinite.
+bool CheckVertex(const float vertex[3], int k, std::string& reason);
+
+// A token of the input as an error message may quote it: short and printable.
+std::string Quote(const char* text, size_t size);
+
+bool ReadAscii(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const Progress& progress);
+bool ReadBinary(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const Progress& progress);
+
+}  // namespace ovrastl
