@@ -21,6 +21,12 @@ struct ToolRun {
   std::string out, err;
 };
 
+// A test name made of the letters and digits of `text`.
+std::string TestName(std::string text) {
+  for (char& c : text) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return text;
+}
+
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 ToolRun Tool(const TempDir& dir, const std::string& args) {
@@ -179,9 +185,7 @@ TEST_P(Convert, KeepsEveryTriangleWithUnitFacetNormals) {
 INSTANTIATE_TEST_SUITE_P(BothForms, Convert,
                          ::testing::Combine(::testing::ValuesIn(Fixtures()), ::testing::Values("glb", "gltf")),
                          [](const auto& info) {
-                           std::string name = std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
+                           return TestName(std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param));
                          });
 
 TEST(ConvertEmptySolid, GivesANamedNodeWithoutMesh) {
@@ -248,11 +252,7 @@ TEST_P(Refuses, MalformedStlWithOneLineAndNoOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Refuses, ::testing::ValuesIn(BrokenFiles()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const auto& info) { return TestName(info.param.name); });
 
 TEST(Usage, WrongArgumentsAndOutputNamesAreRefusedBeforeAnyWrite) {
   TempDir dir;

@@ -11,8 +11,9 @@ include_guard(GLOBAL)
 
 find_program(OVRA_NODE NAMES node nodejs)
 find_program(OVRA_NPM npm)
-set(OVRA_GLTF_VALIDATOR_SOURCE ${CMAKE_CURRENT_LIST_DIR})
-set(OVRA_GLTF_VALIDATOR_PREFIX ${PROJECT_BINARY_DIR}/gltf-validator)
+# Cache variables: the guard skips later includes, whose folders need them too.
+set(OVRA_GLTF_VALIDATOR_SOURCE ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
+set(OVRA_GLTF_VALIDATOR_PREFIX ${PROJECT_BINARY_DIR}/gltf-validator CACHE INTERNAL "")
 
 # npm ci wants the manifest and the lock file beside the node_modules it fills.
 configure_file(${OVRA_GLTF_VALIDATOR_SOURCE}/package.json ${OVRA_GLTF_VALIDATOR_PREFIX}/package.json COPYONLY)
