@@ -41,8 +41,22 @@ public:
   OVRAResult DoSave() override;
 
   // The document's own bounding box query, after every operation of the base.
-  // Writes the stored points only when SetBoundingBox has run.
+  // Writes the stored points only when SetBoundingBox has run. It hides the
+  // base's protected non-const hook of the same name on purpose: that one stays
+  // the base's, and callers of the document reach only this one.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+#endif
   virtual OVRAResult DoGetBoundingBox(double* first, double* second) const;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
   // --- Header information -------------------------------------------------
   // Stores modification date, file name, document type, version and units in

@@ -65,8 +65,15 @@ std::vector<std::pair<std::string, std::string>> SaveAndLoadHeader(OVRAGLTFDocum
     throw Failure(path, "not written (" + (saved.IsSuccess() ? std::string("no file after saving") : ResultText(saved)) +
                             "): does its folder exist, and may it be written?");
   }
-  Check(document.DoLoadHeader(), path, "loading the file header");
-  return HeaderEntries(document, path);
+  try {
+    Check(document.DoLoadHeader(), path, "loading the file header");
+    return HeaderEntries(document, path);
+  } catch (...) {
+    // A run that fails leaves no output; a failed save has already left any
+    // earlier file exactly as it was, so only a file this run wrote goes.
+    std::filesystem::remove(path, ec);
+    throw;
+  }
 }
 
 }  // namespace
@@ -117,13 +124,7 @@ std::vector<std::pair<std::string, std::string>> Module::Write(const std::string
   data->model = std::make_shared<ovraglTF::Model>();
   Check(document->SetImportData(data), path, "handing over the import data");
   Check(document->SetSceneRootNode(fill(data)), path, "setting the scene root node");
-  try {
-    return SaveAndLoadHeader(*document, path);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    throw;
-  }
+  return SaveAndLoadHeader(*document, path);
 }
 
 }  // namespace ovragltf
