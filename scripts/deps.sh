@@ -4,6 +4,8 @@
 set -euo pipefail
 packages=(cmake make g++ pkg-config libtinygltf-dev nlohmann-json3-dev libstb-dev
           libgtest-dev libgmock-dev libbenchmark-dev binutils ${OVRA_EXTRA_PACKAGES:-})
+# The fuzz build (scripts/fuzz.sh) alone needs clang and its sanitizer runtimes.
+if [ "${OVRA_FUZZ:-OFF}" = ON ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -15,8 +15,9 @@ public:
   OVRAString FormatDateTimeToString(int64_t time) const;
 
 private:
-  DateTimeStyle m_dateStyle;
-  DateTimeStyle m_timeStyle;
+  // Kept as the host keeps them; the stand-in formats every style alike.
+  [[maybe_unused]] DateTimeStyle m_dateStyle;
+  [[maybe_unused]] DateTimeStyle m_timeStyle;
 };
 
 class OVRAHOST_API OVRANumFormatter {

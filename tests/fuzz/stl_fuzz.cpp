@@ -1,0 +1,88 @@
+// Feeds any bytes to the tool's STL reader: it must give either a mesh that
+// holds together or an error that says why, never a sanitizer report.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FuzzSeeds.h"
+#include "StlReader.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "oracle: %s\n", what);
+  std::abort();
+}
+
+// Every vertex is finite, its normal unit length, and the bounds are exactly
+// those of the positions.
+void CheckMesh(const ovrastl::Mesh& mesh, size_t inputSize) {
+  if (mesh.vertices.size() != mesh.triangles * ovrastl::kTriangleBytes) Fail("vertex bytes do not match the triangle count");
+  if (mesh.form == ovrastl::Form::Binary && inputSize != 84 + 50 * mesh.triangles)
+    Fail("a binary mesh from a file of another size than its count announces");
+  float low[3], high[3];
+  for (int axis = 0; axis < 3; ++axis) low[axis] = high[axis] = NAN;
+  for (size_t at = 0; at < mesh.vertices.size(); at += ovrastl::kVertexBytes) {
+    float vertex[ovrastl::kFloatsPerVertex];
+    std::memcpy(vertex, mesh.vertices.data() + at, sizeof vertex);
+    for (float value : vertex)
+      if (!std::isfinite(value)) Fail("a vertex value that is not finite");
+    const double length = std::sqrt(double(vertex[3]) * vertex[3] + double(vertex[4]) * vertex[4] +
+                                    double(vertex[5]) * vertex[5]);
+    // A degenerate facet has no direction to recompute; its normal may stay 0.
+    if (length != 0 && std::fabs(length - 1) > 1e-3) Fail("a normal that is not unit length");
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::fmin(low[axis], vertex[axis]);
+      high[axis] = std::fmax(high[axis], vertex[axis]);
+    }
+  }
+  // Bounds mean something only when there are triangles.
+  for (int axis = 0; axis < 3 && mesh.triangles > 0; ++axis)
+    if (mesh.min[axis] != low[axis] || mesh.max[axis] != high[axis]) Fail("bounds that are not the positions'");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
+  ovrastl::Mesh mesh;
+  ovrastl::Error error;
+  if (ovrastl::Read(in, mesh, error))
+    CheckMesh(mesh, size);
+  else if (error.reason.empty())
+    Fail("a refusal without a reason");
+  return 0;
+}
+
+namespace {
+
+std::string BinaryStl(const std::vector<std::vector<float>>& facets, uint32_t announced) {
+  std::string bytes(80, ' ');
+  bytes.append(reinterpret_cast<const char*>(&announced), 4);
+  for (const std::vector<float>& facet : facets) {
+    bytes.append(reinterpret_cast<const char*>(facet.data()), 12 * sizeof(float));
+    bytes.append(2, '\0');
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> FuzzSeeds() {
+  const std::vector<float> facet = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const std::vector<float> zeroNormal = {0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 1};
+  return {
+      "solid cube\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+      "   vertex 0 1 0\n  endloop\n endfacet\nendsolid cube\n",
+      "solid broken\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 x\n",
+      BinaryStl({facet, zeroNormal}, 2),
+      BinaryStl({facet}, 3),
+      // A binary file whose header begins with "solid".
+      "solid" + BinaryStl({facet}, 1).substr(5),
+  };
+}
