@@ -1,0 +1,240 @@
+// Faults of the host and of the file system around a save and a header load:
+// each gives its promised result, and no save leaves a partial target or a
+// stray temporary file behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OVRAHostTesting.h"
+#include "OVRAGLTFUtilities.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ovratest::HostDocument;
+using ovratest::ListDir;
+using ovratest::ReadBytes;
+using ovratest::TempDir;
+
+const std::string kEarlier = "an earlier file";
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// One node and one buffer of `bytes` bytes, so that its file size is known to grow with it.
+std::shared_ptr<importData> ModelWithBuffer(size_t bytes) {
+  std::shared_ptr<importData> data = ovratest::NewImportData();
+  data->model->scenes.emplace_back();
+  ovraglTF::Node node;
+  node.name = "plate";
+  OVRAGLTFUtilities::Add(data, node, -1);
+  ovraglTF::Buffer buffer;
+  buffer.data.resize(bytes);
+  for (size_t i = 0; i < bytes; ++i) buffer.data[i] = static_cast<unsigned char>(i * 7);
+  OVRAGLTFUtilities::Add(data, buffer);
+  return data;
+}
+
+int32_t SaveTo(const std::string& path, size_t bytes) {
+  HostDocument document;
+  std::shared_ptr<importData> data = ModelWithBuffer(bytes);
+  document.SetPath(path);
+  document->SetImportData(data);
+  return document->DoSave().GetCode();
+}
+
+// ---------------------------------------------------------------------------
+// Faults the host stand-in injects or the target's path brings.
+
+struct Fault {
+  const char* name;
+  // The target's name in the test's folder; empty: the document gets no file at all.
+  std::string target;
+  std::function<void(OVRAHostTesting::Hooks&)> inject;
+  int32_t saveResult;
+  int32_t headerResult;
+};
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+class HostFaults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(HostFaults, GiveTheirResultAndLeaveNoStrayFile) {
+  const Fault& fault = GetParam();
+  TempDir folder;
+  const std::string target = fault.target.empty() ? "" : folder / fault.target;
+  // An earlier file stands where the target can be written.
+  const bool earlier = !target.empty() && fs::is_directory(fs::path(target).parent_path());
+  if (earlier) WriteFile(target, kEarlier);
+  const std::vector<std::string> before = ListDir(folder.path());
+
+  OVRAHostTesting::ScopedHooks hooks;
+  if (fault.inject) fault.inject(*hooks);
+  HostDocument document;
+  if (!target.empty()) document.SetPath(target);
+  std::shared_ptr<importData> data = ModelWithBuffer(100);
+  document->SetImportData(data);
+
+  EXPECT_EQ(document->DoSave(), fault.saveResult);
+  EXPECT_EQ(ListDir(folder.path()), before) << "a file appeared or went";
+  if (earlier) {
+    // A failed save leaves the earlier file; a successful one replaces it.
+    EXPECT_EQ(ReadBytes(target) == kEarlier, fault.saveResult != 0);
+  }
+
+  const std::string written = earlier ? ReadBytes(target) : "";
+  EXPECT_EQ(document->DoLoadHeader(), fault.headerResult);
+  if (earlier) {
+    EXPECT_EQ(ReadBytes(target), written) << "loading the header changed the file";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostFaults,
+    ::testing::Values(
+        // No file: the path is empty, so nothing is written and nothing is found.
+        Fault{"NoFileHandle", "", nullptr, OVRA_SUCCESS, OVRA_FILE_NOT_FOUND},
+        Fault{"UnconvertiblePath", "model\xff.glb", nullptr, OVRA_FAILURE, OVRA_FILE_NOT_FOUND},
+        Fault{"MissingDirectory", "missing/model.gltf", nullptr, OVRA_FAILURE, OVRA_FILE_NOT_FOUND},
+        // The header comes from the file system only; its faults leave the save alone.
+        Fault{"NoHeaderRecord", "model.glb",
+              [](OVRAHostTesting::Hooks& h) {
+                h.refuseFileHeaderCreation = true;
+                h.getFileHeaderResult = OVRA_FAILURE;
+              },
+              OVRA_SUCCESS, OVRA_SUCCESS},
+        Fault{"ModificationTimeUnreadable", "model.gltf",
+              [](OVRAHostTesting::Hooks& h) { h.failModificationDate = true; }, OVRA_SUCCESS, OVRA_FAILURE}),
+    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A write that fails part-way, down to the very last byte of the file.
+
+class WriteLimit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WriteLimit, FailsAtAnyByteAndLeavesTheEarlierFile) {
+  TempDir folder;
+  const std::string target = folder / GetParam();
+  constexpr size_t kPayload = 300 * 1000;
+  ASSERT_EQ(SaveTo(target, kPayload), 0);
+  const uintmax_t size = fs::file_size(target);
+  for (const uintmax_t limit : {uintmax_t{0}, size / 2, size - 1}) {
+    WriteFile(target, kEarlier);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Writes past the limit fail as on a full disk instead of killing the process.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit rl = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+      ::setrlimit(RLIMIT_FSIZE, &rl);
+      ::_exit(SaveTo(target, kPayload) == OVRA_FAILURE ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail with a limit of " << limit << " bytes";
+    EXPECT_EQ(ReadBytes(target), kEarlier) << "limit " << limit;
+    EXPECT_EQ(ListDir(folder.path()), std::vector<std::string>{GetParam()}) << "limit " << limit;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, WriteLimit, ::testing::Values("model.gltf", "model.glb"));
+
+// ---------------------------------------------------------------------------
+// The target is changed under a running save.
+
+TEST(TargetChanged, ADirectoryInItsPlaceFailsTheSave) {
+  TempDir folder;
+  for (const char* name : {"model.gltf", "model.glb"}) {
+    fs::create_directory(folder / name);
+    WriteFile(folder / name + "/inside", kEarlier);
+    EXPECT_EQ(SaveTo(folder / name, 100), OVRA_FAILURE) << name;
+    EXPECT_EQ(ReadBytes(folder / name + "/inside"), kEarlier) << name;
+  }
+  EXPECT_EQ(ListDir(folder.path()), (std::vector<std::string>{"model.glb", "model.gltf"}));
+}
+
+struct Intrusion {
+  const char* name;
+  // Done over and over while the save runs.
+  std::function<void(const fs::path& folder, const fs::path& target)> act;
+  // Whether the save may fail; a target that changes must not make it fail.
+  bool mayFail;
+};
+
+void PrintTo(const Intrusion& intrusion, std::ostream* out) { *out << intrusion.name; }
+
+class TargetChangedWhileSaving : public ::testing::TestWithParam<Intrusion> {};
+
+// Whichever acts last, the save or the intruder, the target ends as one whole
+// file (the save's or the intruder's) or not at all, and no temporary file
+// stays behind.
+TEST_P(TargetChangedWhileSaving, LeavesAWholeFileOrNone) {
+  constexpr size_t kPayload = 4 << 20;
+  for (const char* name : {"model.gltf", "model.glb"}) {
+    TempDir reference;
+    ASSERT_EQ(SaveTo(reference / name, kPayload), 0);
+    const std::string expected = ReadBytes(reference / name);
+
+    TempDir scratch;
+    const fs::path folder = scratch.path() / "out";
+    fs::create_directory(folder);
+    const fs::path target = folder / name;
+    WriteFile(target.string(), kEarlier);
+    std::atomic<bool> saving{true};
+    std::thread intruder([&] {
+      while (saving) GetParam().act(folder, target);
+    });
+    const int32_t result = SaveTo(target.string(), kPayload);
+    saving = false;
+    intruder.join();
+
+    if (GetParam().mayFail) {
+      EXPECT_TRUE(result == OVRA_SUCCESS || result == OVRA_FAILURE) << name << ": " << result;
+    } else {
+      EXPECT_EQ(result, OVRA_SUCCESS) << name;
+    }
+    for (const std::string& entry : ListDir(folder)) {
+      if (entry != name) ADD_FAILURE() << name << ": left behind " << entry;
+    }
+    if (fs::exists(target)) {
+      const std::string bytes = ReadBytes(target.string());
+      EXPECT_TRUE(bytes == expected || bytes == kEarlier)
+          << name << ": a target of " << bytes.size() << " bytes is neither the save's nor the intruder's";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intruders, TargetChangedWhileSaving,
+    ::testing::Values(
+        Intrusion{"Removed",
+                  [](const fs::path&, const fs::path& target) {
+                    std::error_code ignored;
+                    fs::remove(target, ignored);
+                  },
+                  false},
+        Intrusion{"Replaced", [](const fs::path&, const fs::path& target) { WriteFile(target.string(), kEarlier); },
+                  false},
+        // The save's temporary file goes with the folder; the save then fails.
+        Intrusion{"FolderRemoved",
+                  [](const fs::path& folder, const fs::path&) {
+                    std::error_code ignored;
+                    fs::remove_all(folder, ignored);
+                  },
+                  true}),
+    [](const ::testing::TestParamInfo<Intrusion>& info) { return std::string(info.param.name); });
+
+}  // namespace
