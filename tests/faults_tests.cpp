@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -118,6 +119,55 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ModificationTimeUnreadable", "model.gltf",
               [](OVRAHostTesting::Hooks& h) { h.failModificationDate = true; }, OVRA_SUCCESS, OVRA_FAILURE}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Bounds of an integer accessor are written as int: one that int cannot hold
+// is refused before anything is written (found by fuzzing).
+
+struct Bound {
+  int componentType;
+  double value;
+  int32_t result;
+};
+
+void PrintTo(const Bound& bound, std::ostream* out) { *out << bound.componentType << " " << bound.value; }
+
+class AccessorBound : public ::testing::TestWithParam<Bound> {};
+
+TEST_P(AccessorBound, IsWrittenOnlyWhenItFits) {
+  TempDir folder;
+  for (const char* name : {"model.gltf", "model.glb"}) {
+    const std::string target = folder / name;
+    WriteFile(target, kEarlier);
+    std::shared_ptr<importData> data = ModelWithBuffer(16);
+    ovraglTF::Accessor accessor;
+    accessor.componentType = GetParam().componentType;
+    accessor.type = TINYGLTF_TYPE_SCALAR;
+    accessor.count = 1;
+    accessor.minValues = {0};
+    accessor.maxValues = {GetParam().value};
+    OVRAGLTFUtilities::Add(data, accessor);
+    HostDocument document;
+    document.SetPath(target);
+    document->SetImportData(data);
+    EXPECT_EQ(document->DoSave(), GetParam().result) << name;
+    EXPECT_EQ(ReadBytes(target) == kEarlier, GetParam().result != 0) << name;
+  }
+  EXPECT_EQ(ListDir(folder.path()), (std::vector<std::string>{"model.glb", "model.gltf"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, AccessorBound,
+    ::testing::Values(Bound{TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, 2147483647.0, OVRA_SUCCESS},
+                      Bound{TINYGLTF_COMPONENT_TYPE_SHORT, -2147483648.5, OVRA_SUCCESS},
+                      Bound{TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, 2147483648.0, OVRA_FAILURE},
+                      Bound{TINYGLTF_COMPONENT_TYPE_SHORT, -2147483649.0, OVRA_FAILURE},
+                      Bound{TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 1e300, OVRA_FAILURE},
+                      Bound{TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, HUGE_VAL, OVRA_FAILURE},
+                      Bound{TINYGLTF_COMPONENT_TYPE_BYTE, -HUGE_VAL, OVRA_FAILURE},
+                      Bound{TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, NAN, OVRA_FAILURE},
+                      // Float bounds are written as doubles, whatever their size.
+                      Bound{TINYGLTF_COMPONENT_TYPE_FLOAT, 1e300, OVRA_SUCCESS}));
 
 // ---------------------------------------------------------------------------
 // A write that fails part-way, down to the very last byte of the file.

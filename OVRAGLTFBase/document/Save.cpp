@@ -5,6 +5,7 @@
 
 #include "OVRAGLTFDocument.h"
 #include "SaveInternal.h"
+#include "SceneWriter.h"
 
 namespace {
 
@@ -16,20 +17,13 @@ bool IsJsonForm(const OVRAFilePath& path) {
   return path.GetLastExtension().equalsIgnoreCase(OVRAString("glTF", "UTF8"));
 }
 
-// The one call of the library's writer. The stream form embeds every buffer
-// and image, exactly as the file form does with both embed options on.
-bool Serialize(const tinygltf::Model& model, std::ostream& stream, bool binary) {
-  tinygltf::TinyGLTF writer;
-  writer.SetImageWriter(gltfsave::WriteImageIfEncodable, nullptr);
-  return writer.WriteGltfSceneToStream(&model, stream, /*prettyPrint=*/true, /*writeBinary=*/binary);
-}
-
-bool WriteModel(ovraglTF::Model& model, const std::string& target, bool binary) {
+bool WriteModel(const ovraglTF::Model& model, const std::string& target, bool binary) {
   if (!gltfsave::FitsSizeLimits(model, binary)) return false;
-  gltfsave::SaveView view(model);
   gltfsave::ReplacingFile file;
   if (!file.Open(target)) return false;
-  if (!Serialize(view.Library(), file.Stream(), binary)) return false;
+  if (!gltfsave::WriteScene(model, file.Stream(), /*prettyPrint=*/true, /*writeBinary=*/binary,
+                            gltfsave::WriteImageIfEncodable))
+    return false;
   // The JSON text's size is known only now; the header has counted it in 32 bits.
   if (binary && !gltfsave::FitsGlbLength(static_cast<uint64_t>(file.Stream().tellp()))) return false;
   return file.Commit();

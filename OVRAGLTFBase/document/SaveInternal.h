@@ -1,5 +1,5 @@
-// Helpers of DoSave: the model's save view, the replacing file, the size
-// limits and the guarded image writer.
+// Helpers of DoSave: the replacing file, the size limits and the guarded
+// image writer.
 #pragma once
 #include <cstdint>
 #include <fstream>
@@ -9,27 +9,6 @@
 #include "OVRAGLTFModel.h"
 
 namespace gltfsave {
-
-// Lends the library parts of the model's nodes and meshes to the base lists,
-// where the writer looks for them, and moves them back when it goes, also
-// while an exception unwinds. No payload is copied and `material` stays out
-// of the writer's sight. Construction throws only std::bad_alloc, and then
-// leaves the model as it was.
-class SaveView {
-public:
-  explicit SaveView(ovraglTF::Model& model);
-  ~SaveView();
-  SaveView(const SaveView&) = delete;
-  SaveView& operator=(const SaveView&) = delete;
-
-  const tinygltf::Model& Library() const { return m_model; }
-
-private:
-  ovraglTF::Model& m_model;
-  // What the base lists held before (normally nothing), kept aside meanwhile.
-  std::vector<tinygltf::Node> m_asideNodes;
-  std::vector<tinygltf::Mesh> m_asideMeshes;
-};
 
 // A file that replaces `target` only once all of it is written: the bytes go
 // to a new file with a unique name in the target's folder, which Commit
@@ -56,8 +35,9 @@ private:
 };
 
 // False when a buffer or an image is too large for the writer's 32-bit
-// lengths, or a GLB would certainly reach 2^32 bytes.
-bool FitsSizeLimits(const tinygltf::Model& model, bool binary);
+// lengths, a GLB would certainly reach 2^32 bytes, or an integer accessor has
+// a bound that the writer's int cannot hold.
+bool FitsWriterLimits(const tinygltf::Model& model, bool binary);
 // True when `size` bytes fit the 32-bit length fields of a GLB.
 bool FitsGlbLength(uint64_t size);
 

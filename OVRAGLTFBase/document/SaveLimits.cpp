@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 
 #include "SaveInternal.h"
@@ -27,11 +28,23 @@ uint64_t GlbLowerBound(const tinygltf::Model& model) {
   return total;
 }
 
+// The writer converts the bounds of an accessor that is not of a floating-point
+// type to int unchecked, which is undefined outside int's range (and for NaN).
+bool BoundsFitInt(const tinygltf::Accessor& accessor) {
+  if (accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT ||
+      accessor.componentType == TINYGLTF_COMPONENT_TYPE_DOUBLE)
+    return true;
+  const auto fits = [](double value) { return value > -2147483649.0 && value < 2147483648.0; };
+  return std::all_of(accessor.minValues.begin(), accessor.minValues.end(), fits) &&
+         std::all_of(accessor.maxValues.begin(), accessor.maxValues.end(), fits);
+}
+
 }  // namespace
 
 bool FitsGlbLength(uint64_t size) { return size < kLengthLimit; }
 
-bool FitsSizeLimits(const tinygltf::Model& model, bool binary) {
+bool FitsWriterLimits(const tinygltf::Model& model, bool binary) {
+  if (!std::all_of(model.accessors.begin(), model.accessors.end(), BoundsFitInt)) return false;
   for (const tinygltf::Buffer& buffer : model.buffers)
     if (buffer.data.size() >= kLengthLimit) return false;
   for (const tinygltf::Image& image : model.images)

@@ -202,20 +202,12 @@ private:
     accessor.count = m_in.Size(1 << 16);
     accessor.normalized = m_in.Byte() & 1;
     for (size_t n = m_in.Byte() % 4; n > 0; --n) {
-      accessor.minValues.push_back(Bound(Number(), accessor.componentType));
-      accessor.maxValues.push_back(Bound(Number(), accessor.componentType));
+      accessor.minValues.push_back(Number());
+      accessor.maxValues.push_back(Number());
     }
     accessor.name = Text();
     accessor.extras = Extras();
     Returns(OVRAGLTFUtilities::Add(m_data, accessor), m_data->accessorCount);
-  }
-
-  // The writer converts the bounds of an integer accessor to int unchecked,
-  // undefined beyond int's range; such bounds are held back until the save
-  // refuses or clamps them.
-  static double Bound(double value, int componentType) {
-    if (componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) return value;
-    return std::fabs(value) < 2e9 ? value : 0.0;
   }
 
   void AddBuffer() {
