@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,6 +224,31 @@ TEST_P(SaveRoundTrip, LoaderReadsBackTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SaveRoundTrip, ::testing::Values("a.gltf", "a.glb"));
+
+// The library's own writer on an equal library model: the module's save must
+// write the very same bytes, in both forms.
+std::string LibraryWrite(const ovraglTF::Model& model, bool binary) {
+  tinygltf::Model plain = model;  // the library parts of everything but nodes and meshes
+  plain.nodes.assign(model.nodes.begin(), model.nodes.end());
+  plain.meshes.assign(model.meshes.begin(), model.meshes.end());
+  tinygltf::TinyGLTF writer;
+  std::ostringstream out;
+  EXPECT_TRUE(writer.WriteGltfSceneToStream(&plain, out, /*prettyPrint=*/true, /*writeBinary=*/binary));
+  return out.str();
+}
+
+TEST_P(SaveRoundTrip, BytesEqualTheLibraryWritersOnAnEqualModel) {
+  data = ovrasamples::Assembly();
+  model().images.at(0).uri.clear();
+  ovraglTF::Image gif = ovrasamples::WoodImage();  // kept as it is by both writers
+  gif.mimeType = "image/gif";
+  gif.name = "flat";
+  model().images.push_back(std::move(gif));
+  const bool binary = std::string(GetParam()).find(".glb") != std::string::npos;
+  const std::string expected = LibraryWrite(model(), binary);
+  ASSERT_EQ(SaveAs(GetParam()), 0);
+  EXPECT_EQ(ReadBytes(dir / GetParam()), expected);
+}
 
 TEST_F(Save, ModelIsRestoredAndSavesTwiceAlike) {
   data = ovrasamples::Assembly();

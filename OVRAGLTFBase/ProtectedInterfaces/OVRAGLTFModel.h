@@ -32,10 +32,10 @@ struct Mesh : tinygltf::Mesh {
 };
 
 // The model that import data fills. `nodes` and `meshes` hide the base's lists
-// of the same name, which stay empty: saving moves the library parts of these
-// records into the base lists for the writer and back afterwards (also when it
-// throws), so no payload byte is copied and `material` never reaches a file.
-// Code that hands a Model to the glTF library directly must do the same.
+// of the same name, which stay empty. Saving serialises these records in place
+// through their library parts, so nothing is moved or copied and `material`
+// never reaches a file. Code that hands a Model to the glTF library's own
+// functions directly must know that they see the base's empty lists, not these.
 struct Model : tinygltf::Model {
   std::vector<Node> nodes;
   std::vector<Mesh> meshes;
