@@ -169,6 +169,42 @@ INSTANTIATE_TEST_SUITE_P(
                       // Float bounds are written as doubles, whatever their size.
                       Bound{TINYGLTF_COMPONENT_TYPE_FLOAT, 1e300, OVRA_SUCCESS}));
 
+// A JPEG of busy pixels drives the encoder's bit buffer past int's sign bit,
+// which the sanitized builds must accept (found by fuzzing); the file loads.
+TEST(JpegImage, OfBusyPixelsIsSavedAndLoads) {
+  TempDir folder;
+  for (const char* name : {"model.gltf", "model.glb"}) {
+    std::shared_ptr<importData> data = ModelWithBuffer(16);
+    ovraglTF::Image image;
+    image.name = "grain";
+    image.mimeType = "image/jpeg";
+    image.width = image.height = 64;
+    image.component = 3;
+    image.bits = 8;
+    image.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image.image.resize(64 * 64 * 3);
+    for (size_t i = 0; i < image.image.size(); ++i) image.image[i] = static_cast<unsigned char>(i * i * 31 >> 3);
+    OVRAGLTFUtilities::Add(data, image);
+    HostDocument document;
+    document.SetPath(folder / name);
+    document->SetImportData(data);
+    ASSERT_EQ(document->DoSave(), 0) << name;
+
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model model;
+    std::string error, warning;
+    const bool binary = std::string(name) == "model.glb";
+    EXPECT_TRUE(binary ? loader.LoadBinaryFromFile(&model, &error, &warning, folder / name)
+                       : loader.LoadASCIIFromFile(&model, &error, &warning, folder / name))
+        << name << ": " << error;
+    ASSERT_EQ(model.images.size(), 1u) << name;
+    // Decoded back from the embedded JPEG.
+    EXPECT_EQ(model.images[0].width, 64) << name;
+    EXPECT_EQ(model.images[0].height, 64) << name;
+    EXPECT_EQ(model.images[0].image.size(), size_t{64 * 64} * static_cast<size_t>(model.images[0].component)) << name;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // A write that fails part-way, down to the very last byte of the file.
 
