@@ -4,9 +4,6 @@
 // file (which the glTF loader reads whenever the model is valid glTF), a save
 // that fails leaves an earlier file as it was and nothing new, and the only
 // exception that may escape is the JSON library's for text that is not UTF-8.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +27,7 @@
 
 namespace {
 
-// Stops the run with a message libFuzzer keeps beside the crashing input.
+// Says which promise broke; libFuzzer then keeps the input that broke it.
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "oracle: %s\n", what.c_str());
   std::abort();
