@@ -250,6 +250,21 @@ TEST_P(SaveRoundTrip, BytesEqualTheLibraryWritersOnAnEqualModel) {
   EXPECT_EQ(ReadBytes(dir / GetParam()), expected);
 }
 
+// A node or scene with nothing set is an empty object, never null: strict
+// readers refuse null records.
+TEST_P(SaveRoundTrip, BareRecordsAreEmptyObjects) {
+  model().scenes.resize(2);  // the second stays bare
+  ovraglTF::Node bare;
+  ASSERT_EQ(OVRAGLTFUtilities::Add(data, bare, -1), 0);
+  ASSERT_EQ(SaveAs(GetParam()), 0);
+  const json file = JsonOf(dir / GetParam());
+  EXPECT_EQ(file.at("nodes"), json::array({json::object()}));
+  EXPECT_EQ(file.at("scenes").at(1), json::object());
+  const tinygltf::Model back = Load(dir / GetParam());
+  EXPECT_EQ(back.scenes.size(), 2u);
+  EXPECT_EQ(back.nodes.size(), 1u);
+}
+
 TEST_F(Save, ModelIsRestoredAndSavesTwiceAlike) {
   data = ovrasamples::Assembly();
   for (const char* name : {"one.gltf", "two.gltf", "one.glb", "two.glb"}) ASSERT_EQ(SaveAs(name), 0);

@@ -30,6 +30,17 @@ void SerializeList(const std::vector<Record>& records, void (*serialize)(const P
   JsonAddMember(output, key, std::move(list));
 }
 
+// The library writes a record with nothing set (a bare node or scene) as null,
+// which glTF and strict readers refuse; glTF's form of it is an empty object.
+// Every top-level array of a glTF document lists objects or texts.
+void WriteEmptyRecordsAsObjects(json& output) {
+  for (auto& member : output.items()) {
+    if (!member.value().is_array()) continue;
+    for (json& record : member.value())
+      if (record.is_null()) record = json::object();
+  }
+}
+
 }  // namespace
 }  // namespace tinygltf
 
@@ -77,6 +88,7 @@ bool WriteScene(const ovraglTF::Model& model, std::ostream& stream, bool prettyP
     JsonAddMember(output, "images", std::move(images));
   }
 
+  WriteEmptyRecordsAsObjects(output);
   if (writeBinary) return WriteBinaryGltfStream(stream, JsonToString(output), binBuffer);
   return WriteGltfStream(stream, JsonToString(output, prettyPrint ? 2 : -1));
 }

@@ -404,10 +404,8 @@ const std::filesystem::path& Folder() {
   return folder;
 }
 
-// The glTF library writes a record that has nothing to say (a node or scene
-// without any field set) as null, which glTF and the library's own loader
-// refuse. That is the writer's output for a valid model; it is kept apart here
-// so that the loader still judges every other file.
+// glTF has no null records; the save writes a record with nothing set as an
+// empty object.
 bool HasNullRecord(const nlohmann::json& root) {
   for (const auto& member : root.items())
     if (member.value().is_array())
@@ -476,7 +474,8 @@ void CheckSave(Builder& builder, const char* name, bool earlierFile) {
     if (left != std::vector<std::string>{name}) Fail("a successful save left other files than its target");
     const std::string bytes = ovratest::ReadBytes(path);
     const nlohmann::json root = CheckComplete(bytes, binary);
-    if (builder.ValidGltf() && !HasNullRecord(root)) CheckLoads(path, binary);
+    if (HasNullRecord(root)) Fail("a saved file holds a null record");
+    if (builder.ValidGltf()) CheckLoads(path, binary);
   } else {
     if (!thrown && result != OVRA_FAILURE) Fail("a failed save returned " + std::to_string(result));
     const std::vector<std::string> expected = earlierFile ? std::vector<std::string>{name} : std::vector<std::string>{};
