@@ -265,14 +265,14 @@ TEST_P(SaveRoundTrip, BareRecordsAreEmptyObjects) {
   EXPECT_EQ(back.nodes.size(), 1u);
 }
 
-TEST_F(Save, ModelIsRestoredAndSavesTwiceAlike) {
+TEST_F(Save, ModelIsUnchangedAndSavesTwiceAlike) {
   data = ovrasamples::Assembly();
   for (const char* name : {"one.gltf", "two.gltf", "one.glb", "two.glb"}) ASSERT_EQ(SaveAs(name), 0);
   EXPECT_EQ(ReadBytes(dir / "one.gltf"), ReadBytes(dir / "two.gltf"));
   EXPECT_EQ(ReadBytes(dir / "one.glb"), ReadBytes(dir / "two.glb"));
 
   const tinygltf::Model& base = model();
-  EXPECT_TRUE(base.nodes.empty() && base.meshes.empty()) << "the base lists are empty again";
+  EXPECT_TRUE(base.nodes.empty() && base.meshes.empty()) << "the library's own node and mesh lists stay empty";
   ASSERT_EQ(model().nodes.size(), 6u);
   EXPECT_EQ(model().nodes[1].name, "part");
   EXPECT_EQ(model().nodes[1].material, 0);
