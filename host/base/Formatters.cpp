@@ -2,9 +2,7 @@
 
 #include "OVRAFormatters.h"
 
-OVRADateTimeFormatter::OVRADateTimeFormatter(DateTimeStyle dateStyle, DateTimeStyle timeStyle,
-                                             const OVRAString&, const OVRAString&)
-    : m_dateStyle(dateStyle), m_timeStyle(timeStyle) {}
+OVRADateTimeFormatter::OVRADateTimeFormatter(DateTimeStyle, DateTimeStyle, const OVRAString&, const OVRAString&) {}
 
 OVRAString OVRADateTimeFormatter::FormatDateTimeToString(int64_t time) const {
   const std::time_t t = static_cast<std::time_t>(time);

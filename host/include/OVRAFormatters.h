@@ -12,12 +12,8 @@ public:
   OVRADateTimeFormatter(DateTimeStyle dateStyle, DateTimeStyle timeStyle, const OVRAString& locale,
                         const OVRAString& timeZone);
   // ISO 8601 in UTC, e.g. 2026-12-22T15:50:42Z, for seconds since 1970.
+  // The stand-in formats every style, locale and time zone alike.
   OVRAString FormatDateTimeToString(int64_t time) const;
-
-private:
-  // Kept as the host keeps them; the stand-in formats every style alike.
-  [[maybe_unused]] DateTimeStyle m_dateStyle;
-  [[maybe_unused]] DateTimeStyle m_timeStyle;
 };
 
 class OVRAHOST_API OVRANumFormatter {
