@@ -2,11 +2,13 @@
 // a converter drive it.
 //   ovra-gltf sample OUT.glb|OUT.gltf         a small mechanical assembly
 //   ovra-gltf convert IN.stl OUT.glb|OUT.gltf  an ASCII or binary STL file
+//   ovra-gltf convert IN.step|IN.stp|IN.iges|IN.igs OUT.glb|OUT.gltf  a CAD assembly
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "CadModel.h"
 #include "Convert.h"
 #include "Failure.h"
 #include "Host.h"
@@ -24,6 +26,7 @@ constexpr int kUsage = 2;
 const char* const kUsageText =
     "usage: ovra-gltf sample OUT.glb|OUT.gltf\n"
     "       ovra-gltf convert IN.stl OUT.glb|OUT.gltf\n"
+    "       ovra-gltf convert IN.step|IN.stp|IN.iges|IN.igs OUT.glb|OUT.gltf\n"
     "The output's extension picks the form: .gltf for JSON text, .glb for binary.\n";
 
 // The module writes JSON for .gltf and GLB for anything else, but reads the
@@ -64,7 +67,41 @@ int Sample(const std::string& output) {
   return 0;
 }
 
+// Each stage of a CAD conversion on its own progress line.
+class CadProgress {
+public:
+  explicit CadProgress(std::string input) : m_input(std::move(input)) {}
+  void operator()(const std::string& stage, uint64_t done, uint64_t total) {
+    if (stage != m_stage || !m_line) {
+      m_line.reset();
+      m_line = std::make_unique<Progress>("ovra-gltf: " + stage + " " + m_input);
+      m_stage = stage;
+    }
+    if (stage == "meshing") m_line->Step(std::to_string(done) + " of " + std::to_string(total) + " parts");
+    else (*m_line)(done, total);
+  }
+
+private:
+  const std::string m_input;
+  std::string m_stage;
+  std::unique_ptr<Progress> m_line;
+};
+
+int ConvertCad(const std::string& input, const std::string& output) {
+  CadProgress progress(input);
+  Module module;
+  const auto header = module.Write(output, [&](std::shared_ptr<importData>& data) {
+    const int root = ovra::cad::AddCadModel(data, input, ovra::cad::CadOptions(), std::ref(progress));
+    progress("writing", 0, 1);
+    return root;
+  });
+  std::cout << "converted " << input << "\n";
+  Report(output, header);
+  return 0;
+}
+
 int Convert(const std::string& input, const std::string& output) {
+  if (ovra::cad::IsCadInput(input)) return ConvertCad(input, output);
   ovrastl::Mesh mesh = ReadStl(input);
   const uint64_t triangles = mesh.triangles;
   const char* form = mesh.form == ovrastl::Form::Ascii ? "ASCII" : "binary";

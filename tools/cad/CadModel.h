@@ -1,0 +1,39 @@
+// CAD assemblies (STEP, IGES) into a document's model, through the utilities only.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "OVRAGLTFImportData.h"
+
+namespace ovra::cad {
+
+struct CadOptions {
+  // Chordal deflection as a fraction of each part's bounding-box diagonal.
+  double linearDeflection = 0.001;
+  // Largest angle between the normals of neighbouring mesh facets, in radians.
+  double angularDeflection = 0.5;
+  // CAD files put Z up; glTF wants Y up. False when the file is Y-up already.
+  bool zUp = true;
+  // Let the mesher tessellate the faces of a part on several threads.
+  bool parallel = true;
+};
+
+// Called for each stage ("reading", "meshing"), with done out of total; total
+// is the number of parts while meshing.
+using ProgressFn = std::function<void(const std::string& stage, uint64_t done, uint64_t total)>;
+
+// True for the extensions read here: .step, .stp, .iges, .igs in any letter case.
+bool IsCadInput(const std::string& path);
+
+// Reads `input`, tessellates every part once and builds the assembly into the
+// model: nodes for assemblies, components and parts, further occurrences of a
+// part as clones, materials per colour, part numbers as extras, the default
+// camera on empty components, metres and the up axis in the root's matrix.
+// Returns the root node. Throws the tool's Failure naming the file and the
+// reason when the file cannot be read, holds no shape or cannot be tessellated.
+int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
+                const ProgressFn& progress);
+
+}  // namespace ovra::cad

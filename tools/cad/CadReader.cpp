@@ -1,0 +1,94 @@
+#include "CadReader.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <IGESCAFControl_Reader.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
+#include <STEPCAFControl_Reader.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+
+#include "CadFailure.h"
+#include "ReadProgress.h"
+
+namespace ovra::cad {
+namespace {
+
+
+bool HasExtension(const std::string& path, std::initializer_list<const char*> extensions) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* candidate : extensions)
+    if (extension == candidate) return true;
+  return false;
+}
+
+bool IsIges(const std::string& path) { return HasExtension(path, {".iges", ".igs"}); }
+
+// The readers report through the default messenger, which prints to standard
+// output; the tool's one error line is all a user should see.
+void SilenceMessages() { Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream)); }
+
+Handle(TDocStd_Document) NewDocument() {
+  Handle(TDocStd_Document) document;
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+  return document;
+}
+
+template <class Reader>
+void Configure(Reader& reader) {
+  reader.SetColorMode(true);
+  reader.SetNameMode(true);
+  reader.SetLayerMode(true);
+}
+
+void CheckRead(IFSelect_ReturnStatus status, const std::string& path, const char* form) {
+  if (status != IFSelect_RetDone) throw Failure(path, std::string("not a readable ") + form + " file");
+}
+
+template <class Reader>
+void Transfer(Reader& reader, Handle(TDocStd_Document)& document, const std::string& path,
+              const ProgressFn& progress) {
+  if (reader.NbRootsForTransfer() == 0) throw Failure(path, "the file holds no shape");
+  Handle(ReadProgress) indicator = new ReadProgress(progress, "reading");
+  if (!reader.Transfer(document, indicator->Start())) throw Failure(path, "the file's shapes cannot be read");
+}
+
+void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progress) {
+  if (IsIges(path)) {
+    IGESCAFControl_Reader reader;
+    Configure(reader);
+    CheckRead(reader.ReadFile(path.c_str()), path, "IGES");
+    Transfer(reader, cad.document, path, progress);
+    return;
+  }
+  STEPCAFControl_Reader reader;
+  Configure(reader);
+  CheckRead(reader.ReadFile(path.c_str()), path, "STEP");
+  Transfer(reader, cad.document, path, progress);
+  cad.products = ReadProducts(reader, cad.document);
+}
+
+}  // namespace
+
+bool IsCadInput(const std::string& path) { return HasExtension(path, {".step", ".stp", ".iges", ".igs"}); }
+
+CadDocument ReadCadFile(const std::string& path, const ProgressFn& progress) {
+  if (!std::ifstream(path, std::ios::binary)) throw Failure(path, "cannot open the file");
+  SilenceMessages();
+  CadDocument cad;
+  cad.document = NewDocument();
+  ReadInto(cad, path, progress);
+  TDF_LabelSequence free;
+  XCAFDoc_DocumentTool::ShapeTool(cad.document->Main())->GetFreeShapes(free);
+  if (free.IsEmpty()) throw Failure(path, "the file holds no shape");
+  Standard_Real unit = 0;
+  if (XCAFDoc_DocumentTool::GetLengthUnit(cad.document, unit) && unit > 0) cad.metresPerUnit = unit;
+  return cad;
+}
+
+}  // namespace ovra::cad
