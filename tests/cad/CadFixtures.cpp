@@ -60,19 +60,20 @@ Quantity_ColorRGBA Colour(double r, double g, double b, float alpha = 1.0f) {
 }
 
 void Build(Tools& tools) {
+  const Quantity_ColorRGBA kRed = Colour(0.9, 0.1, 0.1);
   const TDF_Label assembly = Named(tools.shapes->NewShape(), "bench");
 
   BRepPrimAPI_MakeBox box(100, 60, 10);
   const TDF_Label base = Named(tools.shapes->AddShape(box.Shape(), false), "base");
   tools.colours->SetColor(base, Colour(0.5, 0.5, 0.5), XCAFDoc_ColorSurf);
   const TDF_Label top = tools.shapes->AddSubShape(base, box.TopFace());
-  tools.colours->SetColor(top, Colour(0.1, 0.7, 0.2), XCAFDoc_ColorSurf);
+  tools.colours->SetColor(top, kRed, XCAFDoc_ColorSurf);
   Named(tools.shapes->AddComponent(assembly, base, TopLoc_Location()), "base");
 
   const TDF_Label pin = Named(tools.shapes->AddShape(BRepPrimAPI_MakeCylinder(5, 20).Shape(), false), "pin");
   Named(tools.shapes->AddComponent(assembly, pin, Moved(20, 30, 10)), "pin-1");
   const TDF_Label red = Named(tools.shapes->AddComponent(assembly, pin, Moved(50, 30, 10)), "pin-2");
-  tools.colours->SetColor(red, Colour(0.9, 0.1, 0.1), XCAFDoc_ColorSurf);
+  tools.colours->SetColor(red, kRed, XCAFDoc_ColorSurf);
   gp_Trsf lying;
   lying.SetRotation(gp_Ax1(gp::Origin(), gp::DY()), M_PI / 2);  // +Z turns to +X
   lying.SetTranslationPart(gp_Vec(60, 10, 15));

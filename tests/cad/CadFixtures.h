@@ -5,11 +5,11 @@
 namespace ovratest {
 
 // The test assembly, in millimetres, Z up, named "bench":
-//   base   a 100 x 60 x 10 box at the origin, grey with a green top face,
+//   base   a 100 x 60 x 10 box at the origin, grey with a red top face,
 //          part number BX-100 (description "base plate")
 //   pin-1, pin-2, pin-3  one 5 x 20 cylinder (radius, height) standing at
 //          (20, 30, 10), (50, 30, 10), and lying along +X from (60, 10, 15)
-//          (a quarter turn about Y); no colour of its own, pin-2 red;
+//          (a quarter turn about Y); no colour of its own, pin-2 red as the base's top;
 //          description "locating pin"
 //   cover  a 100 x 60 x 2 box at (0, 0, 30), blue with alpha 0.4
 //   datum  an empty sub-assembly at (0, 0, 50)

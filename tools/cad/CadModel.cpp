@@ -1,6 +1,7 @@
 #include "CadModel.h"
 
 #include <filesystem>
+#include <set>
 
 #include <Standard_Failure.hxx>
 #include <XCAFApp_Application.hxx>
@@ -23,22 +24,46 @@ public:
   CadDocument cad;
 };
 
+// The primitives and triangles below `node`, every occurrence counted.
+void CountPlaced(const ovraglTF::Model& model, int node, CadStats& stats) {
+  const ovraglTF::Node& record = model.nodes.at(node);
+  if (record.mesh >= 0) {
+    for (const auto& primitive : model.meshes.at(record.mesh).primitives) {
+      ++stats.placedPrimitives;
+      stats.placedTriangles += model.accessors.at(primitive.indices).count / 3;
+    }
+  }
+  for (int child : record.children) CountPlaced(model, child, stats);
+}
+
 int Convert(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
-            const ProgressFn& progress) {
+            const ProgressFn& progress, CadStats& stats) {
   const OpenDocument open(ReadCadFile(input, progress));
-  Tessellate(CollectParts(open.cad), options, input, progress);
+  const std::vector<PartShape> parts = CollectParts(open.cad);
+  Tessellate(parts, options, input, progress);
   data->model->scenes.emplace_back();
   data->model->defaultScene = 0;
   data->model->asset.generator = "ovra-gltf convert";
-  return BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string(), options.zUp);
+  const int root = BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string(), options.zUp);
+  stats.parts = parts.size();
+  std::set<int> indices;  // meshes of differently coloured occurrences share them
+  for (const auto& mesh : data->model->meshes) {
+    for (const auto& primitive : mesh.primitives) indices.insert(primitive.indices);
+  }
+  for (int accessor : indices) stats.triangles += data->model->accessors.at(accessor).count / 3;
+  CountPlaced(*data->model, root, stats);
+  return root;
 }
 
 }  // namespace
 
 int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
-                const ProgressFn& progress) {
+                const ProgressFn& progress, CadStats* stats) {
+  CadStats counted;
   try {
-    return Convert(data, input, options, progress);
+    const int root = Convert(data, input, options, progress, counted);
+    if (stats) *stats = counted;
+    return root;
   } catch (const Standard_Failure& failure) {
     // Open CASCADE's own exceptions: a reader or the mesher gave up on the file.
     const char* message = failure.GetMessageString();

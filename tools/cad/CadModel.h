@@ -24,6 +24,15 @@ struct CadOptions {
 // is the number of parts while meshing.
 using ProgressFn = std::function<void(const std::string& stage, uint64_t done, uint64_t total)>;
 
+// What a conversion built: distinct parts and their triangles, and what the
+// scene shows once every occurrence is placed.
+struct CadStats {
+  uint64_t parts = 0;
+  uint64_t triangles = 0;
+  uint64_t placedPrimitives = 0;
+  uint64_t placedTriangles = 0;
+};
+
 // True for the extensions read here: .step, .stp, .iges, .igs in any letter case.
 bool IsCadInput(const std::string& path);
 
@@ -34,6 +43,6 @@ bool IsCadInput(const std::string& path);
 // Returns the root node. Throws the tool's Failure naming the file and the
 // reason when the file cannot be read, holds no shape or cannot be tessellated.
 int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
-                const ProgressFn& progress);
+                const ProgressFn& progress, CadStats* stats = nullptr);
 
 }  // namespace ovra::cad

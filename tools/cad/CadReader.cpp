@@ -8,6 +8,8 @@
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
 #include <STEPCAFControl_Reader.hxx>
+#include <Interface_InterfaceModel.hxx>
+#include <XSControl_Reader.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
@@ -46,14 +48,22 @@ void Configure(Reader& reader) {
   reader.SetLayerMode(true);
 }
 
-void CheckRead(IFSelect_ReturnStatus status, const std::string& path, const char* form) {
-  if (status != IFSelect_RetDone) throw Failure(path, std::string("not a readable ") + form + " file");
+XSControl_Reader& Basic(IGESCAFControl_Reader& reader) { return reader; }
+XSControl_Reader& Basic(STEPCAFControl_Reader& reader) { return reader.ChangeReader(); }
+
+// A reader may accept any text as a file without entities.
+template <class Reader>
+void Read(Reader& reader, const std::string& path, const char* form) {
+  const IFSelect_ReturnStatus status = reader.ReadFile(path.c_str());
+  const Handle(Interface_InterfaceModel) model = Basic(reader).Model();
+  if (status != IFSelect_RetDone || model.IsNull() || model->NbEntities() == 0)
+    throw Failure(path, std::string("not a readable ") + form + " file");
 }
 
 template <class Reader>
 void Transfer(Reader& reader, Handle(TDocStd_Document)& document, const std::string& path,
               const ProgressFn& progress) {
-  if (reader.NbRootsForTransfer() == 0) throw Failure(path, "the file holds no shape");
+  if (Basic(reader).NbRootsForTransfer() == 0) throw Failure(path, "the file holds no shape");
   Handle(ReadProgress) indicator = new ReadProgress(progress, "reading");
   if (!reader.Transfer(document, indicator->Start())) throw Failure(path, "the file's shapes cannot be read");
 }
@@ -62,13 +72,13 @@ void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progr
   if (IsIges(path)) {
     IGESCAFControl_Reader reader;
     Configure(reader);
-    CheckRead(reader.ReadFile(path.c_str()), path, "IGES");
+    Read(reader, path, "IGES");
     Transfer(reader, cad.document, path, progress);
     return;
   }
   STEPCAFControl_Reader reader;
   Configure(reader);
-  CheckRead(reader.ReadFile(path.c_str()), path, "STEP");
+  Read(reader, path, "STEP");
   Transfer(reader, cad.document, path, progress);
   cad.products = ReadProducts(reader, cad.document);
 }

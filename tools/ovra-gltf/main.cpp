@@ -89,13 +89,15 @@ private:
 
 int ConvertCad(const std::string& input, const std::string& output) {
   CadProgress progress(input);
+  ovra::cad::CadStats stats;
   Module module;
   const auto header = module.Write(output, [&](std::shared_ptr<importData>& data) {
-    const int root = ovra::cad::AddCadModel(data, input, ovra::cad::CadOptions(), std::ref(progress));
+    const int root = ovra::cad::AddCadModel(data, input, ovra::cad::CadOptions(), std::ref(progress), &stats);
     progress("writing", 0, 1);
     return root;
   });
-  std::cout << "converted " << input << "\n";
+  std::cout << "converted " << input << " (" << stats.parts << " parts, " << stats.triangles << " triangles; placed: "
+            << stats.placedPrimitives << " primitives, " << stats.placedTriangles << " triangles)\n";
   Report(output, header);
   return 0;
 }
