@@ -131,6 +131,15 @@ void WriteTestAssembly(const std::string& path) {
   XCAFApp_Application::GetApplication()->Close(tools.document);
 }
 
+void WriteLooseParts(const std::string& path) {
+  Tools tools = NewDocument();
+  Named(tools.shapes->AddShape(BRepPrimAPI_MakeBox(100, 60, 10).Shape(), false), "block");
+  const TopoDS_Shape rod = BRepPrimAPI_MakeCylinder(5, 20).Shape().Located(Moved(200, 0, 0));
+  Named(tools.shapes->AddShape(rod, false), "rod");
+  WriteStep(tools, path);
+  XCAFApp_Application::GetApplication()->Close(tools.document);
+}
+
 void WriteTestAssemblyIn(const std::string& path, const std::string& unit) {
   const std::string before = Interface_Static::CVal("write.step.unit");
   Interface_Static::SetCVal("write.step.unit", unit.c_str());

@@ -19,6 +19,10 @@ void WriteTestAssembly(const std::string& path);
 // A STEP file in millimetres, but written with `unit` (e.g. "INCH", "M") as the file's length unit.
 void WriteTestAssemblyIn(const std::string& path, const std::string& unit);
 
+// Two parts side by side, without an assembly: the box "block" at the origin
+// and the cylinder "rod" at (200, 0, 0), as STEP.
+void WriteLooseParts(const std::string& path);
+
 // A valid STEP file whose data section holds no shape.
 void WriteStepWithoutShapes(const std::string& path);
 

@@ -132,6 +132,7 @@ protected:
     ovratest::WriteTestAssembly(*s_dir / "bench.step");
     ovratest::WriteTestAssemblyIn(*s_dir / "bench-inch.stp", "INCH");
     ovratest::WriteTestAssembly(*s_dir / "bench.igs");
+    ovratest::WriteLooseParts(*s_dir / "loose.step");
   }
   static void TearDownTestSuite() { s_dir.reset(); }
 
@@ -259,6 +260,25 @@ INSTANTIATE_TEST_SUITE_P(UnitsAndForms, StepAssembly,
                            const bool inches = std::string(std::get<0>(info.param)) == "bench-inch.stp";
                            return std::string(inches ? "inches_" : "millimetres_") + std::get<1>(info.param);
                          });
+
+// --- several top-level shapes ----------------------------------------------------
+
+TEST_F(CadFiles, PutsSeveralTopLevelShapesUnderOneRootNamedAfterTheFile) {
+  const Scene scene = Convert("loose.step", "glb");
+  const tinygltf::Model& model = scene.model;
+  ASSERT_EQ(model.scenes.at(0).nodes.size(), 1u);
+  const tinygltf::Node& root = model.nodes.at(model.scenes[0].nodes[0]);
+  EXPECT_EQ(root.name, "loose");
+  const double mm = static_cast<double>(0.001f);
+  EXPECT_EQ(root.matrix, (std::vector<double>{mm, 0, 0, 0, 0, 0, -mm, 0, 0, mm, 0, 0, 0, 0, 0, 1}));
+  ASSERT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(model.nodes.at(root.children[0]).name, "block");
+  EXPECT_EQ(model.nodes.at(root.children[1]).name, "rod");
+  const auto [lo, hi] = SceneBounds(scene);
+  ExpectNear(lo, {0, 0, -0.06}, 1e-6, "lowest corner");
+  EXPECT_NEAR(hi[0], 0.205, 1e-6);  // the rod's far side
+  EXPECT_NEAR(hi[1], 0.02, 1e-6);   // its top
+}
 
 // --- IGES: no assembly structure, but shapes, names and colours -----------------
 
