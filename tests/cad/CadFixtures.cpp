@@ -71,6 +71,7 @@ void Build(Tools& tools) {
   Named(tools.shapes->AddComponent(assembly, base, TopLoc_Location()), "base");
 
   const TDF_Label pin = Named(tools.shapes->AddShape(BRepPrimAPI_MakeCylinder(5, 20).Shape(), false), "pin");
+  tools.colours->SetColor(pin, Colour(0.7, 0.7, 0.75), XCAFDoc_ColorSurf);
   Named(tools.shapes->AddComponent(assembly, pin, Moved(20, 30, 10)), "pin-1");
   const TDF_Label red = Named(tools.shapes->AddComponent(assembly, pin, Moved(50, 30, 10)), "pin-2");
   tools.colours->SetColor(red, kRed, XCAFDoc_ColorSurf);

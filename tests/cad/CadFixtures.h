@@ -9,7 +9,7 @@ namespace ovratest {
 //          part number BX-100 (description "base plate")
 //   pin-1, pin-2, pin-3  one 5 x 20 cylinder (radius, height) standing at
 //          (20, 30, 10), (50, 30, 10), and lying along +X from (60, 10, 15)
-//          (a quarter turn about Y); no colour of its own, pin-2 red as the base's top;
+//          (a quarter turn about Y); steel-grey, but pin-2 red as the base's top;
 //          description "locating pin"
 //   cover  a 100 x 60 x 2 box at (0, 0, 30), blue with alpha 0.4
 //   datum  an empty sub-assembly at (0, 0, 50)
@@ -19,8 +19,8 @@ void WriteTestAssembly(const std::string& path);
 // A STEP file in millimetres, but written with `unit` (e.g. "INCH", "M") as the file's length unit.
 void WriteTestAssemblyIn(const std::string& path, const std::string& unit);
 
-// Two parts side by side, without an assembly: the box "block" at the origin
-// and the cylinder "rod" at (200, 0, 0), as STEP.
+// Two parts side by side, without an assembly and without colours: the box
+// "block" at the origin and the cylinder "rod" at (200, 0, 0), as STEP.
 void WriteLooseParts(const std::string& path);
 
 // A valid STEP file whose data section holds no shape.

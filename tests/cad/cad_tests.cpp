@@ -240,7 +240,7 @@ TEST_P(StepAssembly, SharesThePinMeshAndGivesEachColourOneMaterial) {
   } expected[] = {
       {grey, {0.5, 0.5, 0.5, 1}, "OPAQUE"},
       {top, {0.9, 0.1, 0.1, 1}, "OPAQUE"},
-      {plain[0].material, {0.8, 0.8, 0.8, 1}, "OPAQUE"},  // no colour: the neutral default
+      {plain[0].material, {0.7, 0.7, 0.75, 1}, "OPAQUE"},  // the pin's own, where no instance colour overrides it
       {model.meshes.at(scene.Node("cover").mesh).primitives.at(0).material, {0.2, 0.4, 0.9, 0.4}, "BLEND"},
   };
   ASSERT_EQ(model.materials.size(), 4u);
@@ -278,6 +278,11 @@ TEST_F(CadFiles, PutsSeveralTopLevelShapesUnderOneRootNamedAfterTheFile) {
   ExpectNear(lo, {0, 0, -0.06}, 1e-6, "lowest corner");
   EXPECT_NEAR(hi[0], 0.205, 1e-6);  // the rod's far side
   EXPECT_NEAR(hi[1], 0.02, 1e-6);   // its top
+  // Parts without a colour share one neutral material.
+  ASSERT_EQ(model.materials.size(), 1u);
+  EXPECT_EQ(model.materials[0].name, "cad-default");
+  EXPECT_EQ(model.materials[0].pbrMetallicRoughness.baseColorFactor, (std::vector<double>{0.8, 0.8, 0.8, 1}));
+  for (const auto& mesh : model.meshes) EXPECT_EQ(mesh.primitives.at(0).material, 0) << mesh.name;
 }
 
 // --- IGES: no assembly structure, but shapes, names and colours -----------------

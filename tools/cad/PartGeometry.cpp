@@ -6,6 +6,10 @@
 #include <limits>
 
 #include <RWMesh_FaceIterator.hxx>
+#include <TopExp_Explorer.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+#include <XCAFPrs.hxx>
+#include <XCAFPrs_IndexedDataMapOfShapeStyle.hxx>
 
 #include "OVRAGLTFUtilities.h"
 #include "ProductInfo.h"
@@ -17,6 +21,30 @@ using U = OVRAGLTFUtilities;
 
 constexpr size_t kVertexFloats = 6;  // position, then normal
 constexpr int kVertexStride = kVertexFloats * sizeof(float);
+
+using FaceColours = std::map<const TopoDS_TShape*, Quantity_ColorRGBA>;
+
+// The colours that the part gives some of its faces, directly or through a
+// sub-shape, but not the part's own colour: the occurrence's colour, which
+// the document explorer derives from the instance, the part and the parents,
+// applies to the rest.
+FaceColours ColoursOfFaces(const TDF_Label& part) {
+  XCAFPrs_IndexedDataMapOfShapeStyle styles;
+  XCAFPrs::CollectStyleSettings(part, TopLoc_Location(), styles);
+  const TopoDS_Shape whole = XCAFDoc_ShapeTool::GetShape(part);
+  FaceColours colours;
+  // A face's own colour first, then those of the sub-shapes around it.
+  for (const bool faces : {true, false}) {
+    for (XCAFPrs_IndexedDataMapOfShapeStyle::Iterator style(styles); style.More(); style.Next()) {
+      const TopoDS_Shape& shape = style.Key();
+      if ((shape.ShapeType() == TopAbs_FACE) != faces || shape.IsPartner(whole) || !style.Value().IsSetColorSurf())
+        continue;
+      for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
+        colours.emplace(face.Current().TShape().get(), style.Value().GetColorSurfRGBA());
+    }
+  }
+  return colours;
+}
 
 bool SameColour(const std::optional<Quantity_ColorRGBA>& a, const std::optional<Quantity_ColorRGBA>& b) {
   if (!a || !b) return !a && !b;
@@ -73,11 +101,13 @@ const PartGeometry& GeometryWriter::For(const TDF_Label& part) {
   const std::string entry = LabelEntry(part);
   const auto found = m_parts.find(entry);
   if (found != m_parts.end()) return found->second;
+  const FaceColours colours = ColoursOfFaces(part);
   std::vector<Group> groups;
-  for (RWMesh_FaceIterator face(part, TopLoc_Location(), true); face.More(); face.Next()) {
+  for (RWMesh_FaceIterator face(part, TopLoc_Location()); face.More(); face.Next()) {
     if (face.IsEmptyMesh()) continue;
     std::optional<Quantity_ColorRGBA> colour;
-    if (face.HasFaceColor()) colour = face.FaceColor();
+    const auto own = colours.find(face.Face().TShape().get());
+    if (own != colours.end()) colour = own->second;
     auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return SameColour(g.colour, colour); });
     if (group == groups.end()) group = groups.insert(groups.end(), Group{colour, {}, {}});
     group->AddFace(face);

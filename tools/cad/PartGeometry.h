@@ -16,7 +16,7 @@ namespace ovra::cad {
 
 // Faces of one colour: accessors that every occurrence of the part shares.
 struct FaceGroup {
-  // The faces' own colour (face or part colour); without one, the occurrence's applies.
+  // The faces' own colour, if they have one; otherwise the occurrence's applies.
   std::optional<Quantity_ColorRGBA> colour;
   int position = -1;
   int normal = -1;
