@@ -112,6 +112,7 @@ void WriteStep(const Tools& tools, const std::string& path) {
   const Handle(Interface_InterfaceModel) model = writer.ChangeWriter().Model();
   SetProduct(model, "base", "BX-100", "base plate");
   SetProduct(model, "pin", nullptr, "locating pin");
+  SetProduct(model, "cover", nullptr, "Deckel f\xFCr Geh\xE4use");  // Latin-1, as older writers leave it
   if (writer.Write(path.c_str()) != IFSelect_RetDone) throw std::runtime_error("cannot write " + path);
 }
 

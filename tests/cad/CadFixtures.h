@@ -11,7 +11,8 @@ namespace ovratest {
 //          (20, 30, 10), (50, 30, 10), and lying along +X from (60, 10, 15)
 //          (a quarter turn about Y); steel-grey, but pin-2 red as the base's top;
 //          description "locating pin"
-//   cover  a 100 x 60 x 2 box at (0, 0, 30), blue with alpha 0.4
+//   cover  a 100 x 60 x 2 box at (0, 0, 30), blue with alpha 0.4, described
+//          in Latin-1 bytes as "Deckel für Gehäuse"
 //   datum  an empty sub-assembly at (0, 0, 50)
 // STEP unless the path ends in .igs or .iges.
 void WriteTestAssembly(const std::string& path);

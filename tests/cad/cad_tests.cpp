@@ -172,7 +172,9 @@ TEST_P(StepAssembly, KeepsTheTreeNamesExtrasAndTheCameraOfTheEmptyComponent) {
   EXPECT_EQ(scene.Node("base").extras.Get("partNumber").Get<std::string>(), "BX-100");
   for (const char* pin : {"pin-1", "pin-2", "pin-3"})
     EXPECT_EQ(scene.Node(pin).extras.Get("description").Get<std::string>(), "locating pin") << pin;
-  for (const char* bare : {"bench", "cover", "datum"}) EXPECT_FALSE(scene.Node(bare).extras.IsObject()) << bare;
+  // A description in Latin-1 bytes reaches the file as UTF-8.
+  EXPECT_EQ(scene.Node("cover").extras.Get("description").Get<std::string>(), "Deckel f\u00FCr Geh\u00E4use");
+  for (const char* bare : {"bench", "datum"}) EXPECT_FALSE(scene.Node(bare).extras.IsObject()) << bare;
 
   const tinygltf::Node& datum = scene.Node("datum");
   EXPECT_EQ(datum.mesh, -1);

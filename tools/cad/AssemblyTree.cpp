@@ -4,12 +4,12 @@
 #include <optional>
 #include <set>
 
-#include <TDataStd_Name.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 #include <XCAFPrs_DocumentExplorer.hxx>
 
 #include "Materials.h"
+#include "Names.h"
 #include "OVRAGLTFUtilities.h"
 #include "PartGeometry.h"
 #include "Placement.h"
@@ -18,12 +18,6 @@ namespace ovra::cad {
 namespace {
 
 using U = OVRAGLTFUtilities;
-
-std::string LabelName(const TDF_Label& label) {
-  Handle(TDataStd_Name) name;
-  if (!label.FindAttribute(TDataStd_Name::GetID(), name)) return {};
-  return TCollection_AsciiString(name->Get()).ToCString();  // UTF-8
-}
 
 // The instance's own name where the file gives one, else its product's.
 std::string OccurrenceName(const XCAFPrs_DocumentNode& node) {
@@ -78,7 +72,7 @@ int TreeBuilder::Build(const std::string& rootName, bool zUp) {
   int root = -1;
   if (!singleRoot) {
     ovraglTF::Node node;
-    node.name = rootName;
+    node.name = Utf8(rootName);
     root = U::Add(m_data, node, -1);
     U::Add(m_data, ToMatrix(RootTransformation(m_cad.metresPerUnit, zUp, gp_Trsf())).data(), root);
   }

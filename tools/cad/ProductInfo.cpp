@@ -12,11 +12,13 @@
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include "Names.h"
+
 namespace ovra::cad {
 namespace {
 
 std::string Text(const Handle(TCollection_HAsciiString)& text) {
-  return text.IsNull() ? std::string() : std::string(text->ToCString());
+  return text.IsNull() ? std::string() : Utf8(text->ToCString());
 }
 
 Product Describe(const Handle(StepBasic_Product)& product) {
