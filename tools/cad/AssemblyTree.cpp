@@ -1,5 +1,6 @@
 #include "AssemblyTree.h"
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,11 +31,18 @@ std::optional<Quantity_ColorRGBA> SurfaceColour(const XCAFPrs_Style& style) {
   return style.GetColorSurfRGBA();
 }
 
-// Occurrences of one shape look alike when the colour they inherit is the same.
+// Occurrences of one shape look alike when the colour they inherit is the same,
+// to the bit, as materials are told apart.
 std::string InstanceKey(const XCAFPrs_DocumentNode& node) {
   std::string key = LabelEntry(node.RefLabel);
-  if (const auto colour = SurfaceColour(node.Style))
-    key += ' ' + std::string(Quantity_ColorRGBA::ColorToHex(*colour).ToCString());
+  if (const auto colour = SurfaceColour(node.Style)) {
+    const Quantity_Color& rgb = colour->GetRGB();
+    for (double c : {rgb.Red(), rgb.Green(), rgb.Blue(), double(colour->Alpha())}) {
+      char exact[32];
+      std::snprintf(exact, sizeof exact, " %a", c);
+      key += exact;
+    }
+  }
   return key;
 }
 
