@@ -1,6 +1,7 @@
 #include "CadModel.h"
 
 #include <filesystem>
+#include <mutex>
 #include <set>
 
 #include <Standard_Failure.hxx>
@@ -41,9 +42,10 @@ int Convert(std::shared_ptr<importData>& data, const std::string& input, const C
   const OpenDocument open(ReadCadFile(input, progress));
   const std::vector<PartShape> parts = CollectParts(open.cad);
   Tessellate(parts, options, input, progress);
-  data->model->scenes.emplace_back();
-  data->model->defaultScene = 0;
-  data->model->asset.generator = "ovra-gltf convert";
+  if (data->model->scenes.empty()) {
+    data->model->scenes.emplace_back();
+    data->model->defaultScene = 0;
+  }
   const int root = BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string(), options.zUp);
   stats.parts = parts.size();
   std::set<int> indices;  // meshes of differently coloured occurrences share them
@@ -59,6 +61,11 @@ int Convert(std::shared_ptr<importData>& data, const std::string& input, const C
 
 int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
                 const ProgressFn& progress, CadStats* stats) {
+  // Open CASCADE's application, which opens and closes every document, its
+  // readers' static parameters and its messenger serve the whole process:
+  // conversions of a batch that run on several threads take turns here.
+  static std::mutex occt;
+  const std::lock_guard<std::mutex> turn(occt);
   CadStats counted;
   try {
     const int root = Convert(data, input, options, progress, counted);

@@ -92,6 +92,7 @@ int ConvertCad(const std::string& input, const std::string& output) {
   ovra::cad::CadStats stats;
   Module module;
   const auto header = module.Write(output, [&](std::shared_ptr<importData>& data) {
+    data->model->asset.generator = "ovra-gltf convert";
     const int root = ovra::cad::AddCadModel(data, input, ovra::cad::CadOptions(), std::ref(progress), &stats);
     progress("writing", 0, 1);
     return root;
