@@ -23,21 +23,21 @@ for file in assembly faces; do
 done | awk -v runs="$runs" '
   # mode file read mesh write peakRead peakMesh peakWrite bytes stored placed
   { key = $2 " " $1; n[key]++; for (f = 3; f <= 5; f++) t[key, f, n[key]] = $f
-    peak[key] = $8; bytes[key] = $9; stored[key] = $10; placed[key] = $11; order[key] = NR }
+    peakRead[key] = $6; peakMesh[key] = $7; peak[key] = $8; bytes[key] = $9; stored[key] = $10; placed[key] = $11 }
   function median(key, f,   i, j, v, tmp, m) {
     m = n[key]; for (i = 1; i <= m; i++) v[i] = t[key, f, i]
     for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (v[j] < v[i]) { tmp = v[i]; v[i] = v[j]; v[j] = tmp }
     return (m % 2) ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2 }
   END {
-    printf "%-14s %-6s %8s %8s %8s %8s %9s %10s %10s %10s\n", "file", "writer", "read ms", "mesh ms", "write ms", "total ms", "peak MiB", "bytes", "stored tri", "placed tri"
+    printf "%-14s %-6s %8s %8s %8s %8s %23s %10s %10s %10s\n", "file", "writer", "read ms", "mesh ms", "write ms", "total ms", "peak MiB: read mesh write", "bytes", "stored tri", "placed tri"
     split("assembly.step faces.step", files, " ")
     for (k = 1; k <= 2; k++) {
       for (w = 1; w <= 2; w++) {
         mode = (w == 1) ? "tool" : "anchor"; key = files[k] " " mode
         r = median(key, 3); m = median(key, 4); x = median(key, 5); total[mode] = r + m + x; wr[mode] = x
-        printf "%-14s %-6s %8.0f %8.0f %8.0f %8.0f %9.1f %10d %10d %10d\n", files[k], mode, r, m, x, r + m + x, peak[key], bytes[key], stored[key], placed[key]
+        printf "%-14s %-6s %8.0f %8.0f %8.0f %8.0f %7.1f %7.1f %7.1f %10d %10d %10d\n", files[k], mode, r, m, x, r + m + x, peakRead[key], peakMesh[key], peak[key], bytes[key], stored[key], placed[key]
         pk[mode] = peak[key]; by[mode] = bytes[key]
       }
-      printf "%-14s %-6s %35s %8.2f %9.2f %10.2f   (tool / anchor; write %.2f)\n", files[k], "ratio", "", total["tool"] / total["anchor"], pk["tool"] / pk["anchor"], by["tool"] / by["anchor"], wr["tool"] / wr["anchor"]
+      printf "%-14s %-6s %35s %8.2f %23.2f %10.2f   (tool / anchor; write %.2f)\n", files[k], "ratio", "", total["tool"] / total["anchor"], pk["tool"] / pk["anchor"], by["tool"] / by["anchor"], wr["tool"] / wr["anchor"]
     }
   }'
