@@ -20,7 +20,6 @@
 namespace ovra::cad {
 namespace {
 
-
 bool HasExtension(const std::string& path, std::initializer_list<const char*> extensions) {
   std::string extension = std::filesystem::path(path).extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -92,10 +91,16 @@ CadDocument ReadCadFile(const std::string& path, const ProgressFn& progress) {
   SilenceMessages();
   CadDocument cad;
   cad.document = NewDocument();
-  ReadInto(cad, path, progress);
-  TDF_LabelSequence free;
-  XCAFDoc_DocumentTool::ShapeTool(cad.document->Main())->GetFreeShapes(free);
-  if (free.IsEmpty()) throw Failure(path, "the file holds no shape");
+  try {
+    ReadInto(cad, path, progress);
+    TDF_LabelSequence free;
+    XCAFDoc_DocumentTool::ShapeTool(cad.document->Main())->GetFreeShapes(free);
+    if (free.IsEmpty()) throw Failure(path, "the file holds no shape");
+  } catch (...) {
+    // The application keeps every open document: a batch must not pile up refused ones.
+    XCAFApp_Application::GetApplication()->Close(cad.document);
+    throw;
+  }
   Standard_Real unit = 0;
   if (XCAFDoc_DocumentTool::GetLengthUnit(cad.document, unit) && unit > 0) cad.metresPerUnit = unit;
   return cad;
