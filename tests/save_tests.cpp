@@ -281,15 +281,16 @@ TEST_F(Save, ModelIsUnchangedAndSavesTwiceAlike) {
   EXPECT_EQ(model().meshes[1].primitives.size(), 1u);
 }
 
-TEST_F(Save, FileGetsTheUmaskPermissions) {
+TEST_F(Save, NewFileGetsTheUmaskPermissions) {
   for (mode_t mask : {022, 077}) {
+    std::filesystem::remove(dir / "perm.glb");
     const mode_t previous = ::umask(mask);
     const OVRAResult result = SaveAs("perm.glb");
     ::umask(previous);
     ASSERT_EQ(result, 0);
     struct stat info {};
     ASSERT_EQ(::stat((dir / "perm.glb").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
   }
 }
 
@@ -364,7 +365,11 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"UnknownMime", "", "image/ktx2", 8, kUByte, 16, nullptr},
         ImageCase{"EmptyPixels", "", "image/png", 8, kUByte, 0, nullptr},
         ImageCase{"ShortPixels", "", "image/jpeg", 8, kUByte, 15, nullptr},
-        ImageCase{"ShortFor16Bit", "", "image/bmp", 16, kUShort, 16, nullptr},
+        // JPEG and BMP encode 8-bit data whatever `bits` says.
+        ImageCase{"BmpOf16Bits", "", "image/bmp", 16, kUShort, 16, "data:image/bmp;base64,"},
+        ImageCase{"JpegOfDefaultBits", "", "image/jpeg", -1, -1, 16, "data:image/jpeg;base64,"},
+        ImageCase{"BmpOfDefaultBits", "", "image/bmp", -1, -1, 16, "data:image/bmp;base64,"},
+        ImageCase{"PngOfDefaultBits", "", "image/png", -1, -1, 16, nullptr},
         ImageCase{"EmptyPixelsKeepUri", "tex/wood.png", "", 8, kUByte, 0, "tex/wood.png"},
         ImageCase{"Ktx2KeepsUri", "tex/wood.ktx2", "", 8, kUByte, 16, "tex/wood.ktx2"},
         ImageCase{"GifKeepsUri", "a.gif", "", 8, kUByte, 16, "a.gif"},
