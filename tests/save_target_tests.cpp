@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +136,26 @@ TEST_F(SaveTarget, ReplacedTargetKeepsItsOwnerAndGroup) {
   EXPECT_EQ(status.st_gid, kNogroup);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadBytes(target), expected);
+}
+
+// Names at the file system's limits: the hidden name is cut to fit, and a
+// path of the greatest length (PATH_MAX - 1 bytes) is saved, although a
+// temporary file beside it would have a longer one.
+TEST_F(SaveTarget, LongestNameAndPathAreSaved) {
+  for (const std::string& name : {std::string(NAME_MAX - 4, 'n') + ".glb", std::string("m.glb")}) {
+    std::string folder = dir / name.substr(0, 1);
+    while (folder.size() + 2 + name.size() + NAME_MAX < PATH_MAX) folder += "/" + std::string(NAME_MAX, 'd');
+    folder += "/" + std::string(PATH_MAX - 1 - folder.size() - 2 - name.size(), 'e');
+    fs::create_directories(folder);
+    const std::string target = folder + "/" + name;
+    ASSERT_EQ(target.size(), size_t(PATH_MAX - 1));
+    for (const bool earlier : {false, true}) {
+      if (earlier) WriteFile(target, kEarlier);
+      ASSERT_EQ(SaveTo(data, target), 0) << name.size() << " bytes, earlier file: " << earlier;
+      EXPECT_EQ(ReadBytes(target), expected);
+      EXPECT_EQ(ListDir(folder), std::vector<std::string>{name});
+    }
+  }
 }
 
 // --- Links -----------------------------------------------------------------
