@@ -56,6 +56,22 @@ int32_t SaveTo(const std::string& path, size_t bytes) {
   return document->DoSave().GetCode();
 }
 
+// Saves `data` over an earlier file in each form: a failed save leaves it, a
+// successful one replaces it, and no other file appears.
+void ExpectSavesOverEarlierFiles(std::shared_ptr<importData> data, int32_t result) {
+  TempDir folder;
+  for (const char* name : {"model.gltf", "model.glb"}) {
+    const std::string target = folder / name;
+    WriteFile(target, kEarlier);
+    HostDocument document;
+    document.SetPath(target);
+    document->SetImportData(data);
+    EXPECT_EQ(document->DoSave(), result) << name;
+    EXPECT_EQ(ReadBytes(target) == kEarlier, result != 0) << name;
+  }
+  EXPECT_EQ(ListDir(folder.path()), (std::vector<std::string>{"model.glb", "model.gltf"}));
+}
+
 // ---------------------------------------------------------------------------
 // Faults the host stand-in injects or the target's path brings.
 
@@ -135,25 +151,15 @@ void PrintTo(const Bound& bound, std::ostream* out) { *out << bound.componentTyp
 class AccessorBound : public ::testing::TestWithParam<Bound> {};
 
 TEST_P(AccessorBound, IsWrittenOnlyWhenItFits) {
-  TempDir folder;
-  for (const char* name : {"model.gltf", "model.glb"}) {
-    const std::string target = folder / name;
-    WriteFile(target, kEarlier);
-    std::shared_ptr<importData> data = ModelWithBuffer(16);
-    ovraglTF::Accessor accessor;
-    accessor.componentType = GetParam().componentType;
-    accessor.type = TINYGLTF_TYPE_SCALAR;
-    accessor.count = 1;
-    accessor.minValues = {0};
-    accessor.maxValues = {GetParam().value};
-    OVRAGLTFUtilities::Add(data, accessor);
-    HostDocument document;
-    document.SetPath(target);
-    document->SetImportData(data);
-    EXPECT_EQ(document->DoSave(), GetParam().result) << name;
-    EXPECT_EQ(ReadBytes(target) == kEarlier, GetParam().result != 0) << name;
-  }
-  EXPECT_EQ(ListDir(folder.path()), (std::vector<std::string>{"model.glb", "model.gltf"}));
+  std::shared_ptr<importData> data = ModelWithBuffer(16);
+  ovraglTF::Accessor accessor;
+  accessor.componentType = GetParam().componentType;
+  accessor.type = TINYGLTF_TYPE_SCALAR;
+  accessor.count = 1;
+  accessor.minValues = {0};
+  accessor.maxValues = {GetParam().value};
+  OVRAGLTFUtilities::Add(data, accessor);
+  ExpectSavesOverEarlierFiles(data, GetParam().result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,7 +212,6 @@ void PrintTo(const Spoil& spoil, std::ostream* out) { *out << spoil.name; }
 class ModelContent : public ::testing::TestWithParam<Spoil> {};
 
 TEST_P(ModelContent, IsRefusedBeforeWritingWhenJsonCannotCarryIt) {
-  TempDir folder;
   std::shared_ptr<importData> data = ModelWithBuffer(16);
   ovraglTF::Model& model = *data->model;
   model.materials.emplace_back();
@@ -215,16 +220,7 @@ TEST_P(ModelContent, IsRefusedBeforeWritingWhenJsonCannotCarryIt) {
   model.cameras[0].perspective.yfov = 0.8;
   model.cameras[0].perspective.znear = 0.1;
   GetParam().apply(model);
-  for (const char* name : {"model.gltf", "model.glb"}) {
-    const std::string target = folder / name;
-    WriteFile(target, kEarlier);
-    HostDocument document;
-    document.SetPath(target);
-    document->SetImportData(data);
-    EXPECT_EQ(document->DoSave(), GetParam().result) << name;
-    EXPECT_EQ(ReadBytes(target) == kEarlier, GetParam().result != 0) << name;
-  }
-  EXPECT_EQ(ListDir(folder.path()), (std::vector<std::string>{"model.glb", "model.gltf"}));
+  ExpectSavesOverEarlierFiles(data, GetParam().result);
   for (ovraglTF::Node& node : model.nodes) Dismantle(node.extras);
 }
 
