@@ -22,12 +22,21 @@ int OpenFolder(const std::string& path) {
   return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-bool ReadLink(int folder, const std::string& name, std::string& text) {
+// The link's text and owner, both read through one descriptor of the link
+// itself, so that a link swapped in between cannot lend its text to another's owner.
+bool ReadLink(int folder, const std::string& name, std::string& text, uid_t& owner) {
+  const int link = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (link < 0) return false;
+  struct stat status {};
   std::string buffer(PATH_MAX, '\0');
-  const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
-  if (length < 0 || size_t(length) >= buffer.size()) return false;
+  const ssize_t length = ::fstat(link, &status) == 0 && S_ISLNK(status.st_mode)
+                             ? ::readlinkat(link, "", buffer.data(), buffer.size())
+                             : -1;
+  ::close(link);
+  if (length <= 0 || size_t(length) >= buffer.size()) return false;
   text.assign(buffer.data(), size_t(length));
-  return !text.empty();
+  owner = status.st_uid;
+  return true;
 }
 
 // A link of another user is followed only into what that user owns (the file
@@ -65,8 +74,7 @@ bool Target::Locate(const std::string& path) {
     if (!exists || !S_ISLNK(status.st_mode)) return true;
 
     std::string text;
-    if (!ReadLink(folder, name, text)) return false;
-    linkOwner = status.st_uid;
+    if (!ReadLink(folder, name, text, linkOwner)) return false;
     current = std::filesystem::path(text).is_absolute() ? std::filesystem::path(text) : parent / text;
   }
   errno = ELOOP;
