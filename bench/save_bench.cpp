@@ -1,9 +1,14 @@
 // DoSave against the glTF library's own file writer on an equal model: one
 // 256 MiB buffer, and 10^5 nodes with a mesh each, in both forms. Each
 // iteration writes the same file both ways; the reported time is DoSave's,
-// the counters give both times, both heap peaks and their ratios.
+// the counters give both times, both heap peaks and their ratios. DoSave
+// syncs the file and its folder, the library does not: library_synced_ms
+// adds what syncing the library's file and folder afterwards takes, so
+// durable_ratio compares the two at equal durability.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -119,6 +124,17 @@ void FillNodes(Model& model) {
   }
 }
 
+// What makes a written file durable: syncing it, then the folder that names it.
+void Sync(const std::string& file, const std::string& folder) {
+  for (const auto& [path, flags] : {std::pair{file, O_RDONLY}, std::pair{folder, O_RDONLY | O_DIRECTORY}}) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+  }
+}
+
 std::string Folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "ovra-save-bench-XXXXXX").string();
   return ::mkdtemp(pattern.data()) ? pattern : std::string();
@@ -143,7 +159,7 @@ void SaveBoth(benchmark::State& state, void (*fillModule)(ovraglTF::Model&),
   document->SetFileHandle(OVRAFileHandle(new OVRAFile(OVRAFilePath(OVRAString(path.c_str(), "UTF8")))));
   document->SetImportData(data);
 
-  Measured module{}, direct{};
+  Measured module{}, direct{}, synced{};
   const auto saveWithModule = [&] {
     if (!replace) std::filesystem::remove(path);
     return Measure([&] {
@@ -152,11 +168,13 @@ void SaveBoth(benchmark::State& state, void (*fillModule)(ovraglTF::Model&),
   };
   const auto saveWithLibrary = [&] {
     if (!replace) std::filesystem::remove(path);
-    return Measure([&] {
+    Measured written = Measure([&] {
       tinygltf::TinyGLTF writer;
       writer.WriteGltfSceneToFile(&library, path, /*embedImages=*/true, /*embedBuffers=*/true,
                                   /*prettyPrint=*/true, /*writeBinary=*/binary);
     });
+    synced.seconds += Measure([&] { Sync(path, folder); }).seconds;
+    return written;
   };
   bool moduleFirst = true;
   for (auto _ : state) {
@@ -181,6 +199,8 @@ void SaveBoth(benchmark::State& state, void (*fillModule)(ovraglTF::Model&),
   state.counters["module_ms"] = 1e3 * module.seconds / runs;
   state.counters["library_ms"] = 1e3 * direct.seconds / runs;
   state.counters["time_ratio"] = module.seconds / direct.seconds;
+  state.counters["library_synced_ms"] = 1e3 * (direct.seconds + synced.seconds) / runs;
+  state.counters["durable_ratio"] = module.seconds / (direct.seconds + synced.seconds);
   state.counters["module_peak_MiB"] = module.peakBytes / (1 << 20);
   state.counters["library_peak_MiB"] = direct.peakBytes / (1 << 20);
   state.counters["peak_ratio"] = module.peakBytes / direct.peakBytes;
