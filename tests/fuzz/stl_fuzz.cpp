@@ -21,14 +21,14 @@ namespace {
 
 // Every vertex is finite, its normal unit length, and the bounds are exactly
 // those of the positions.
-void CheckMesh(const ovrastl::Mesh& mesh, size_t inputSize) {
-  if (mesh.vertices.size() != mesh.triangles * ovrastl::kTriangleBytes) Fail("vertex bytes do not match the triangle count");
-  if (mesh.form == ovrastl::Form::Binary && inputSize != 84 + 50 * mesh.triangles)
+void CheckMesh(const ovra::stl::Mesh& mesh, size_t inputSize) {
+  if (mesh.vertices.size() != mesh.triangles * ovra::stl::kTriangleBytes) Fail("vertex bytes do not match the triangle count");
+  if (mesh.form == ovra::stl::Form::Binary && inputSize != 84 + 50 * mesh.triangles)
     Fail("a binary mesh from a file of another size than its count announces");
   float low[3], high[3];
   for (int axis = 0; axis < 3; ++axis) low[axis] = high[axis] = NAN;
-  for (size_t at = 0; at < mesh.vertices.size(); at += ovrastl::kVertexBytes) {
-    float vertex[ovrastl::kFloatsPerVertex];
+  for (size_t at = 0; at < mesh.vertices.size(); at += ovra::stl::kVertexBytes) {
+    float vertex[ovra::stl::kFloatsPerVertex];
     std::memcpy(vertex, mesh.vertices.data() + at, sizeof vertex);
     for (float value : vertex)
       if (!std::isfinite(value)) Fail("a vertex value that is not finite");
@@ -50,9 +50,9 @@ void CheckMesh(const ovrastl::Mesh& mesh, size_t inputSize) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
-  ovrastl::Mesh mesh;
-  ovrastl::Error error;
-  if (ovrastl::Read(in, mesh, error))
+  ovra::stl::Mesh mesh;
+  ovra::stl::Error error;
+  if (ovra::stl::Read(in, mesh, error))
     CheckMesh(mesh, size);
   else if (error.reason.empty())
     Fail("a refusal without a reason");

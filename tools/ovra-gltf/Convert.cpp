@@ -2,7 +2,7 @@
 
 #include "OVRAGLTFUtilities.h"
 
-namespace ovragltf {
+namespace ovra::tool {
 namespace {
 
 using U = OVRAGLTFUtilities;
@@ -22,7 +22,7 @@ int Attribute(std::shared_ptr<importData>& data, int view, size_t offset, uint64
 
 }  // namespace
 
-int AddStlMesh(std::shared_ptr<importData>& data, ovrastl::Mesh& stl, const std::string& name) {
+int AddStlMesh(std::shared_ptr<importData>& data, ovra::stl::Mesh& stl, const std::string& name) {
   data->model->scenes.emplace_back();
   data->model->defaultScene = 0;
   data->model->asset.generator = "ovra-gltf convert";
@@ -36,7 +36,7 @@ int AddStlMesh(std::shared_ptr<importData>& data, ovrastl::Mesh& stl, const std:
   ovraglTF::BufferView view;
   view.byteLength = buffer.data.size();
   view.buffer = U::Add(data, buffer);
-  view.byteStride = ovrastl::kVertexBytes;
+  view.byteStride = ovra::stl::kVertexBytes;
   view.target = TINYGLTF_TARGET_ARRAY_BUFFER;
   const int vertices = U::Add(data, view);
 
@@ -59,4 +59,4 @@ int AddStlMesh(std::shared_ptr<importData>& data, ovrastl::Mesh& stl, const std:
   return root;
 }
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

@@ -6,10 +6,10 @@
 #include "OVRAGLTFImportData.h"
 #include "StlReader.h"
 
-namespace ovragltf {
+namespace ovra::tool {
 
 // Moves the mesh's vertices into the model as one interleaved buffer (no copy)
 // and returns the node. A file without triangles gives a node without a mesh.
-int AddStlMesh(std::shared_ptr<importData>& data, ovrastl::Mesh& stl, const std::string& name);
+int AddStlMesh(std::shared_ptr<importData>& data, ovra::stl::Mesh& stl, const std::string& name);
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace ovragltf {
+namespace ovra::tool {
 
 class Failure : public std::runtime_error {
 public:
@@ -13,4 +13,4 @@ public:
   std::string place;
 };
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

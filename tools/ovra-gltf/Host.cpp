@@ -10,7 +10,7 @@
 #include "OVRADocumentInformation.h"
 #include "OVRAGLTFDocument.h"
 
-namespace ovragltf {
+namespace ovra::tool {
 namespace {
 
 constexpr const char* kModule = "libOVRAGLTFBase.so";
@@ -127,4 +127,4 @@ std::vector<std::pair<std::string, std::string>> Module::Write(const std::string
   return SaveAndLoadHeader(*document, path);
 }
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

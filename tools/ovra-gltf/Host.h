@@ -9,7 +9,7 @@
 
 #include "OVRAGLTFImportData.h"
 
-namespace ovragltf {
+namespace ovra::tool {
 
 class Module {
 public:
@@ -33,4 +33,4 @@ private:
   std::unique_ptr<EntryPoints> m_entry;
 };
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

@@ -8,7 +8,7 @@
 #include "OVRAGLTFUtilities.h"
 #include "Shapes.h"
 
-namespace ovragltf {
+namespace ovra::tool {
 namespace {
 
 using U = OVRAGLTFUtilities;
@@ -212,4 +212,4 @@ int BuildSample(std::shared_ptr<importData>& data) {
   return root;
 }
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

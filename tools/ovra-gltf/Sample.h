@@ -4,11 +4,11 @@
 
 #include "OVRAGLTFImportData.h"
 
-namespace ovragltf {
+namespace ovra::tool {
 
 // Fills the model: a textured base plate, four bolts cloned from one, a
 // semi-transparent cover, a shaft, and an empty datum node that receives the
 // default camera. Part numbers are node extras. Returns the root node.
 int BuildSample(std::shared_ptr<importData>& data);
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace ovragltf;
+using namespace ovra::tool;
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
@@ -48,13 +48,13 @@ std::string NodeName(const std::string& input) {
   return name.empty() ? "stl" : name;
 }
 
-ovrastl::Mesh ReadStl(const std::string& input) {
+ovra::stl::Mesh ReadStl(const std::string& input) {
   std::ifstream in(input, std::ios::binary);
   if (!in) throw Failure(input, "cannot open the file");
   Progress progress("ovra-gltf: reading " + input);
-  ovrastl::Mesh mesh;
-  ovrastl::Error error;
-  if (!ovrastl::Read(in, mesh, error, std::ref(progress))) throw Failure(input, error.reason, error.place);
+  ovra::stl::Mesh mesh;
+  ovra::stl::Error error;
+  if (!ovra::stl::Read(in, mesh, error, std::ref(progress))) throw Failure(input, error.reason, error.place);
   return mesh;
 }
 
@@ -65,9 +65,9 @@ int Sample(const std::string& output) {
 }
 
 int Convert(const std::string& input, const std::string& output) {
-  ovrastl::Mesh mesh = ReadStl(input);
+  ovra::stl::Mesh mesh = ReadStl(input);
   const uint64_t triangles = mesh.triangles;
-  const char* form = mesh.form == ovrastl::Form::Ascii ? "ASCII" : "binary";
+  const char* form = mesh.form == ovra::stl::Form::Ascii ? "ASCII" : "binary";
   Module module;
   Progress progress("ovra-gltf: writing " + output);
   progress.Step("...");

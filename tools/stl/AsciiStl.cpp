@@ -7,7 +7,7 @@
 
 #include "Triangles.h"
 
-namespace ovrastl {
+namespace ovra::stl {
 namespace {
 
 constexpr uint64_t kLinesPerProgress = 1 << 16;
@@ -145,4 +145,4 @@ bool ReadAscii(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const 
   return true;
 }
 
-}  // namespace ovrastl
+}  // namespace ovra::stl

@@ -4,7 +4,7 @@
 
 #include "Triangles.h"
 
-namespace ovrastl {
+namespace ovra::stl {
 namespace {
 
 constexpr uint64_t kHeaderBytes = 84;
@@ -79,4 +79,4 @@ bool ReadBinary(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const
   return true;
 }
 
-}  // namespace ovrastl
+}  // namespace ovra::stl

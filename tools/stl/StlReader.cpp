@@ -6,7 +6,7 @@
 
 #include "Triangles.h"
 
-namespace ovrastl {
+namespace ovra::stl {
 namespace {
 
 // Enough of the start to tell text from binary data; float data almost always
@@ -58,4 +58,4 @@ bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress) 
   return ReadBinary(in, size, mesh, error, progress);
 }
 
-}  // namespace ovrastl
+}  // namespace ovra::stl

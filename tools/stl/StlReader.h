@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace ovrastl {
+namespace ovra::stl {
 
 // Per vertex a position and its facet's unit normal, six little-endian floats.
 constexpr size_t kFloatsPerVertex = 6;
@@ -43,4 +43,4 @@ using Progress = std::function<void(uint64_t done, uint64_t total)>;
 // `error` tells where and why, and `mesh` holds no complete result.
 bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress = {});
 
-}  // namespace ovrastl
+}  // namespace ovra::stl

@@ -4,7 +4,7 @@
 
 #include "StlReader.h"
 
-namespace ovrastl {
+namespace ovra::stl {
 
 class Triangles {
 public:
@@ -25,4 +25,4 @@ std::string Quote(const char* text, size_t size);
 bool ReadAscii(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const Progress& progress);
 bool ReadBinary(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const Progress& progress);
 
-}  // namespace ovrastl
+}  // namespace ovra::stl
