@@ -9,18 +9,18 @@
 namespace ovra::stl {
 namespace {
 
-// Enough of the start to tell text from binary data; float data almost always
-// holds control bytes (a 0.0 is four zero bytes) within this many bytes.
+// Enough of the start to tell text from binary data.
 constexpr size_t kSniffBytes = 4096;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool LooksLikeText(const std::string& start) {
+bool LooksLikeText(std::string_view start) {
   return std::none_of(start.begin(), start.end(), [](char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return u < 0x20 && !std::isspace(u);
   });
 }
 
-bool BeginsWithSolid(const std::string& start) {
+bool BeginsWithSolid(std::string_view start) {
   const size_t first = start.find_first_not_of(" \t\r\n\f\v");
   if (first == std::string::npos || start.size() - first < 5) return false;
   for (size_t i = 0; i < 5; ++i) {
@@ -34,6 +34,12 @@ bool Fail(Error& error, std::string reason) {
   return false;
 }
 
+bool ReadText(std::istream& in, uint64_t size, bool mark, Mesh& mesh, Error& error, const Progress& progress) {
+  mesh.form = Form::Ascii;
+  in.seekg(mark ? std::streamoff(kByteOrderMark.size()) : 0, std::ios::beg);
+  return ReadAscii(in, size, mesh, error, progress);
+}
+
 }  // namespace
 
 bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress) {
@@ -45,15 +51,24 @@ bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress) 
   const auto size = static_cast<uint64_t>(end);
   if (size == 0) return Fail(error, "empty file");
 
-  std::string start(static_cast<size_t>(std::min<uint64_t>(size, kSniffBytes)), '\0');
-  if (!in.read(start.data(), static_cast<std::streamsize>(start.size()))) return Fail(error, "cannot read the file");
+  std::string bytes(static_cast<size_t>(std::min<uint64_t>(size, kSniffBytes)), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return Fail(error, "cannot read the file");
   in.seekg(0, std::ios::beg);
-  // Binary files may begin with "solid" too, so the word decides only for text.
-  if (LooksLikeText(start)) {
-    if (!BeginsWithSolid(start)) return Fail(error, "not an STL file: text that does not begin with \"solid\"");
-    mesh.form = Form::Ascii;
-    return ReadAscii(in, size, mesh, error, progress);
+  if (FitsBinarySize(bytes, size)) {
+    mesh.form = Form::Binary;
+    return ReadBinary(in, size, mesh, error, progress);
   }
+  std::string_view start = bytes;
+  const bool mark = start.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  if (mark) start.remove_prefix(kByteOrderMark.size());
+  if (BeginsWithSolid(start)) {
+    if (ReadText(in, size, mark, mesh, error, progress)) return true;
+    // Text holds no NUL; a binary file whose header begins with "solid" but
+    // whose size is off lands here, so say why it was read as text.
+    if (start.find('\0') != std::string_view::npos) error.reason += " (read as ASCII: the size fits no binary STL)";
+    return false;
+  }
+  if (LooksLikeText(start)) return Fail(error, "not an STL file: text that does not begin with \"solid\"");
   mesh.form = Form::Binary;
   return ReadBinary(in, size, mesh, error, progress);
 }
