@@ -61,12 +61,10 @@ bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress) 
   std::string_view start = bytes;
   const bool mark = start.substr(0, kByteOrderMark.size()) == kByteOrderMark;
   if (mark) start.remove_prefix(kByteOrderMark.size());
-  if (BeginsWithSolid(start)) {
-    if (ReadText(in, size, mark, mesh, error, progress)) return true;
-    // Text holds no NUL; a binary file whose header begins with "solid" but
-    // whose size is off lands here, so say why it was read as text.
-    if (start.find('\0') != std::string_view::npos) error.reason += " (read as ASCII: the size fits no binary STL)";
-    return false;
+  // Text holds no NUL, while a binary header that begins with "solid" is
+  // mostly padded with them: such a file of the wrong size is binary gone wrong.
+  if (BeginsWithSolid(start) && start.find('\0') == std::string_view::npos) {
+    return ReadText(in, size, mark, mesh, error, progress);
   }
   if (LooksLikeText(start)) return Fail(error, "not an STL file: text that does not begin with \"solid\"");
   mesh.form = Form::Binary;

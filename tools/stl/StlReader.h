@@ -47,8 +47,8 @@ using Progress = std::function<void(uint64_t done, uint64_t total)>;
 // Reads the whole STL from a seekable stream opened in binary mode, front to
 // back once. The form is told by size first: a file of 84 header bytes and 50
 // bytes for each triangle its count announces is binary; otherwise one that
-// begins with "solid" (after a UTF-8 byte-order mark, if any) is ASCII, and
-// errors name the form chosen. Normals given as zero (or not finite) are
+// begins with "solid" (after a UTF-8 byte-order mark, if any) and holds no NUL
+// in its first 4 KiB is ASCII, and errors name the form chosen. Normals given as zero (or not finite) are
 // recomputed from the vertices, all others are made unit length. On failure
 // `error` tells where and why, and `mesh` holds no complete result.
 bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress = {});
