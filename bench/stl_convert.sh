@@ -49,16 +49,19 @@ perl -e '
 ' "$triangles" "$work/binary.stl" "$work/ascii.stl"
 
 # Prints "seconds kilobytes bytes" of the best of $runs runs (least time, and
-# least peak) of a command that writes $work/out.
+# least peak) of a command that writes $work/out. Wall time is taken by the
+# shell to the microsecond; GNU time gives the peak resident set.
 measure() {
   local best_time="" best_kb=""
   for _ in $(seq "$runs"); do
     rm -f "$work/out"*
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
-    local out
+    local start=$EPOCHREALTIME
+    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+    local t kb out
+    t=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.4f", b - a}')
     out=$(ls "$work"/out* 2>/dev/null | head -n 1)
     [ -s "$out" ] || { echo "no output from: $*" >&2; exit 1; }
-    read -r t kb <"$work/time.txt"
+    read -r kb <"$work/time.txt"
     if [ -z "$best_time" ] || awk "BEGIN{exit !($t < $best_time)}"; then best_time=$t; fi
     if [ -z "$best_kb" ] || [ "$kb" -lt "$best_kb" ]; then best_kb=$kb; fi
   done
@@ -69,7 +72,7 @@ row() {  # form, name, copy seconds, then the command
   local form=$1 name=$2 copy=$3
   shift 3
   read -r s kb bytes < <(measure "$@")
-  printf '%-7s %-22s %9.2f %11.1f %11.1f %10.1f\n' "$form" "$name" "$s" "$(awk "BEGIN{print $kb/1024}")" \
+  printf '%-7s %-22s %9.3f %11.1f %11.1f %10.1f\n' "$form" "$name" "$s" "$(awk "BEGIN{print $kb/1024}")" \
     "$(awk "BEGIN{print $bytes/1048576}")" "$(awk -v s="$s" -v c="$copy" 'BEGIN{print (c > 0 ? s / c : 0)}')"
 }
 
@@ -77,9 +80,9 @@ echo "$triangles triangles; best of $runs runs each; time in seconds, sizes in M
 printf '%-7s %-22s %9s %11s %11s %10s\n' input tool wall "peak RSS" output "x copy"
 for form in binary ascii; do
   in=$work/$form.stl
-  read -r copy _ _ < <(measure cp "$in" "$work/out.stl")
-  printf '%-7s %-22s %9s %11s %11.1f %10s\n' "$form" "(input file)" "" "" "$(awk "BEGIN{print $(stat -c %s "$in")/1048576}")" ""
-  row "$form" "cp" "$copy" cp "$in" "$work/out.stl"
+  read -r copy copy_kb bytes < <(measure cp "$in" "$work/out.stl")
+  printf '%-7s %-22s %9.3f %11.1f %11.1f %10.1f\n' "$form" "cp (the input)" "$copy" \
+    "$(awk "BEGIN{print $copy_kb/1024}")" "$(awk "BEGIN{print $bytes/1048576}")" 1
   row "$form" "ovra-gltf" "$copy" "$tool" convert "$in" "$work/out.glb"
   row "$form" "ovra-gltf --normals" "$copy" "$tool" convert --normals "$in" "$work/out.glb"
   row "$form" "assimp" "$copy" assimp export "$in" "$work/out.glb"

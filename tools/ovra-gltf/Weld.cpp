@@ -8,6 +8,9 @@ namespace ovra::tool {
 namespace {
 
 constexpr size_t kFloatsPerVertex = 6;
+// The FIFO ordering takes a third of the time of the full optimiser (about
+// 45 against 140 ms for 10^6 triangles) and does not change the file's size.
+constexpr unsigned kCacheSize = 16;
 
 // True when the triangle's winding (counter-clockwise seen from the front)
 // points away from the normal the file gives it.
@@ -47,7 +50,7 @@ WeldedMesh Weld(const float* vertices, uint64_t triangles) {
 
   // Unindexed input: the remap table is the index buffer.
   mesh.indices.resize(count);
-  meshopt_optimizeVertexCache(mesh.indices.data(), remap.data(), count, unique);
+  meshopt_optimizeVertexCacheFifo(mesh.indices.data(), remap.data(), count, unique, kCacheSize);
   mesh.positions.resize(unique * 3);
   meshopt_optimizeVertexFetch(mesh.positions.data(), mesh.indices.data(), count, welded.data(), unique, 12);
   return mesh;

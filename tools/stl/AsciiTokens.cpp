@@ -34,6 +34,11 @@ bool AsciiTokens::SkipBlanks() {
   while (true) {
     const char* at = m_buffer.data() + m_pos;
     const char* const end = m_buffer.data() + m_end;
+    // Most often one space; the blank behind the data keeps at[1] readable.
+    if (at < end && *at == ' ' && KindOf(at[1]) == kWord) {
+      ++m_pos;
+      return true;
+    }
     while (at < end && KindOf(*at) != kWord) m_line += *at++ == '\n';
     m_pos = static_cast<size_t>(at - m_buffer.data());
     if (at < end) return true;
