@@ -8,6 +8,8 @@
 
 namespace ovra::tool {
 
+// A new format is one more entry: its name, its extensions and its reader;
+// single conversions and batches pick it up by extension.
 const std::vector<InputFormat>& InputFormats() {
   static const std::vector<InputFormat> formats = {
       {"STL", {".stl"}, ReadStl},
