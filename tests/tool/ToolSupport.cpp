@@ -46,9 +46,9 @@ std::string TestName(std::string text) {
   return text;
 }
 
-ToolRun Tool(const TempDir& dir, const std::string& args) {
+ToolRun Tool(const TempDir& dir, const std::string& args, const std::string& runner) {
   const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
-  const int status = std::system((Quoted(OVRA_TOOL) + " " + args + " >" + Quoted(out) + " 2>" + Quoted(err)).c_str());
+  const int status = std::system((runner + Quoted(OVRA_TOOL) + " " + args + " >" + Quoted(out) + " 2>" + Quoted(err)).c_str());
   const std::string stdoutText = ReadBytes(out), stderrText = ReadBytes(err);
   std::remove(out.c_str());
   std::remove(err.c_str());

@@ -17,8 +17,9 @@ struct ToolRun {
   std::string out, err;
 };
 
-// Runs the tool through the shell with `args` (quote paths with Quoted).
-ToolRun Tool(const TempDir& dir, const std::string& args);
+// Runs the tool through the shell with `args` (quote paths with Quoted),
+// behind `runner` if given (a command that runs the rest).
+ToolRun Tool(const TempDir& dir, const std::string& args, const std::string& runner = "");
 std::string Quoted(const std::string& text);
 // A test name made of the letters and digits of `text`.
 std::string TestName(std::string text);

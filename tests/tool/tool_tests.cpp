@@ -111,8 +111,18 @@ TEST_P(SaveCause, IsNamedInWords) {
   Write(dir / "plain-file", "not a folder");
   ASSERT_EQ(::mkdir((dir / "out.glb").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((dir / "locked").c_str(), 0555), 0);
-  if (cause.name == std::string("permission") && ::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  const ToolRun run = Tool(dir, "convert " + Quoted(dir / "cube.stl") + " " + Quoted(dir / cause.target));
+  // Root writes anywhere: the permission case runs the tool as nobody.
+  std::string runner;
+  if (cause.name == std::string("permission") && ::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv to drop root";
+    runner = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (std::system((runner + Quoted(OVRA_TOOL) + " --help >/dev/null 2>&1").c_str()) != 0) {
+      GTEST_SKIP() << "nobody may not run the tool where it was built";
+    }
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod((dir / "cube.stl").c_str(), 0644);
+  }
+  const ToolRun run = Tool(dir, "convert " + Quoted(dir / "cube.stl") + " " + Quoted(dir / cause.target), runner);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("not written: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(cause.words), std::string::npos) << run.err;
