@@ -28,18 +28,17 @@ unsigned char KindOf(char c) { return kKinds[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 AsciiTokens::AsciiTokens(std::istream& in, uint64_t size, const Progress& progress)
-    : m_in(in), m_size(size), m_progress(progress), m_buffer(kBlockBytes + 1, ' ') {}
+    : m_in(in), m_size(size), m_progress(progress), m_buffer(kBlockBytes + 1, '\n') {}
 
 bool AsciiTokens::SkipBlanks() {
   while (true) {
     const char* at = m_buffer.data() + m_pos;
     const char* const end = m_buffer.data() + m_end;
-    // Most often one space; the blank behind the data keeps at[1] readable.
-    if (at < end && *at == ' ' && KindOf(at[1]) == kWord) {
-      ++m_pos;
-      return true;
+    while (true) {
+      while (*at == ' ') ++at;  // the line break behind the data stops this
+      if (at == end || KindOf(*at) == kWord) break;
+      m_line += *at++ == '\n';
     }
-    while (at < end && KindOf(*at) != kWord) m_line += *at++ == '\n';
     m_pos = static_cast<size_t>(at - m_buffer.data());
     if (at < end) return true;
     if (!Fill()) return false;
@@ -59,7 +58,7 @@ bool AsciiTokens::Take(const char* last, std::string_view& token) {
 }
 
 const char* AsciiTokens::WordEnd(const char* at) {
-  while (KindOf(*at) == kWord) ++at;  // the blank behind the data stops this
+  while (KindOf(*at) == kWord) ++at;  // the line break behind the data stops this
   return at;
 }
 
@@ -126,7 +125,7 @@ bool AsciiTokens::Fill() {
   m_in.read(m_buffer.data() + m_end, static_cast<std::streamsize>(wanted));
   const auto got = static_cast<size_t>(m_in.gcount());
   m_end += got;
-  m_buffer[m_end] = ' ';
+  m_buffer[m_end] = '\n';
   m_read += got;
   m_eof = got < wanted;
   if (m_progress) m_progress(std::min(m_read, m_size), m_size);

@@ -39,7 +39,8 @@ private:
   // Makes the word from the current position to `last` the token and moves
   // behind it; false, having read more, when the word may go on.
   bool Take(const char* last, std::string_view& token);
-  // Bytes the buffer holds for data; one more behind them is always blank.
+  // Bytes the buffer holds for data; one more behind them is always a line
+  // break, which ends every scan without a bounds check.
   size_t Capacity() const { return m_buffer.size() - 1; }
 
   std::istream& m_in;
