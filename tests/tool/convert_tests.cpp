@@ -216,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Units,
 
 TEST(Solids, EachBecomesANamedChildOfTheFileRoot) {
   TempDir dir;
-  Write(dir / "pair.stl", AsciiStl(Cube(1), true, "left block") + AsciiStl(Tetrahedron(), false, "right") +
+  const std::string left = AsciiStl(Cube(1), true, "left block");
+  // The first solid lacks its "endsolid": the next "solid" ends it.
+  Write(dir / "pair.stl", left.substr(0, left.rfind("endsolid")) + AsciiStl(Tetrahedron(), false, "right") +
                               "solid empty\nendsolid empty\n");
   for (const char* form : {"", "--normals"}) {
     const ToolRun run = Tool(dir, "convert " + std::string(form) + " " + Quoted(dir / "pair.stl") + " " +

@@ -2,7 +2,7 @@
 //   facet normal nx ny nz / outer loop / vertex x y z (three times) / endloop / endfacet
 // and "endsolid name"; a file may hold several solids. Keywords are matched
 // without regard to letter case, as some exporters write them in capitals.
-// Real exports also end without "endsolid" or carry text after it; both read.
+// Real exports also leave out "endsolid" or carry text after it; both read.
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -47,7 +47,8 @@ private:
       if (!Facet()) return false;
     }
     m_hasToken = m_tokens.Next(m_token);
-    if (!m_hasToken) return true;  // no "endsolid": the file ends the solid
+    // No "endsolid": the end of the file, or the next solid, ends this one.
+    if (!m_hasToken || Same(m_token, "solid")) return true;
     if (!Same(m_token, "endsolid")) return Fail("expected \"facet\" or \"endsolid\", found " + Quoted(m_token));
     m_tokens.RestOfLine();
     m_hasToken = m_tokens.Next(m_token);
