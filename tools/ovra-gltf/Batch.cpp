@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> FolderInputs(const std::string& folder) {
   std::vector<std::string> files;
-  std::error_code ec;
+  std::error_code ec, ignored;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (entry.is_regular_file(ec) && FormatOf(entry.path().string())) files.push_back(entry.path().string());
+    if (entry.is_regular_file(ignored) && FormatOf(entry.path().string())) files.push_back(entry.path().string());
   }
   if (ec) throw Usage(folder + ": cannot list the folder: " + ec.message());
   if (files.empty()) throw Usage(folder + ": the folder holds no file ovra-gltf reads");
