@@ -10,8 +10,10 @@ namespace {
 
 // Large reads keep the stream's per-call cost out of the loop.
 constexpr size_t kBlockBytes = size_t{1} << 20;
-// Small files get a block of their size, not a megabyte to clear.
-constexpr size_t kSmallestBlock = 64;
+// Smaller files get a block of a quarter of their size: no megabyte to clear
+// for a small file, and words joined across blocks in every file, not only
+// in large ones.
+constexpr size_t kSmallestBlock = 16;
 // A name longer than this is cut; the rest of its line is still skipped.
 constexpr size_t kLongestName = 1024;
 
@@ -31,7 +33,7 @@ unsigned char KindOf(char c) { return kKinds[static_cast<unsigned char>(c)]; }
 
 AsciiTokens::AsciiTokens(std::istream& in, uint64_t size, const Progress& progress)
     : m_in(in), m_size(size), m_progress(progress),
-      m_buffer(static_cast<size_t>(std::clamp<uint64_t>(size, kSmallestBlock, kBlockBytes)) + 1, '\n') {}
+      m_buffer(static_cast<size_t>(std::clamp<uint64_t>(size / 4, kSmallestBlock, kBlockBytes)) + 1, '\n') {}
 
 bool AsciiTokens::SkipBlanks() {
   while (true) {
