@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kTriangles = 1000000;
 
-// A wavy surface of quads, every facet with its unit normal, as bench/stl_convert.sh writes it.
+// The wavy surface of bench/stl_convert.sh: quads, every facet with its unit normal.
 std::string HeightField(bool ascii) {
   const int cols = int(std::sqrt(kTriangles / 2.0)), rows = (kTriangles / 2 + cols - 1) / cols;
   std::string bytes = ascii ? "solid height-field\n" : std::string(80, ' ');
