@@ -45,6 +45,7 @@
 #include "OVRAGLTFDocument.h"
 #include "OVRAGLTFEntryPoints.h"
 #include "OVRAString.h"
+#include "RootTransform.h"
 #include "Tessellation.h"
 
 namespace {
@@ -182,7 +183,8 @@ int Run(const std::string& mode, const std::string& input, const std::string& ou
       auto data = std::make_shared<importData>();
       data->model = std::make_shared<ovraglTF::Model>();
       data->model->scenes.emplace_back();
-      const int root = ovra::cad::BuildAssemblyTree(data, cad, "model", options.zUp);
+      const int root = ovra::cad::BuildAssemblyTree(data, cad, "model");
+      ovra::tool::SetRootTransform(data, root, cad.metresPerUnit, ovra::tool::UpAxis::Z);
       SaveWithModule(data, root, output);
       return;
     }

@@ -3,7 +3,8 @@
 # As root it installs them; otherwise it prints the one command to run.
 set -euo pipefail
 packages=(cmake make g++ pkg-config libtinygltf-dev nlohmann-json3-dev libstb-dev
-          libgtest-dev libgmock-dev libbenchmark-dev binutils ${OVRA_EXTRA_PACKAGES:-})
+          libgtest-dev libgmock-dev libbenchmark-dev binutils libmeshoptimizer-dev parallel
+          ${OVRA_EXTRA_PACKAGES:-})
 # Open CASCADE reads and tessellates the tool's CAD input; its CMake package
 # names TBB's development libraries, which none of its packages pulls in.
 packages+=(libocct-data-exchange-dev libocct-ocaf-dev libocct-visualization-dev libocct-modeling-algorithms-dev

@@ -8,18 +8,18 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "CadFixtures.h"
-#include "ToolRun.h"
+#include "ToolSupport.h"
 
 namespace {
 
 using ovratest::Quoted;
+using ovratest::Tool;
 using ovratest::TempDir;
 using Matrix = std::array<double, 16>;
 using Point = std::array<double, 3>;
-
-ovratest::ToolRun Tool(const TempDir& dir, const std::string& args) { return ovratest::RunTool(OVRA_TOOL, dir, args); }
 
 // --- reading the scene back -------------------------------------------------
 
@@ -39,7 +39,7 @@ Point Apply(const Matrix& m, const float* p) {
 
 // The scene as placed: each node's world matrix, names to indices.
 struct Scene {
-  explicit Scene(const std::string& path) : model(ovratest::LoadGltf(path)) {
+  explicit Scene(const std::string& path) : model(ovratest::Load(path)) {
     world.resize(model.nodes.size());
     for (int root : model.scenes.at(0).nodes) Place(root, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
   }
@@ -55,7 +55,7 @@ struct Scene {
     const int mesh = model.nodes.at(node).mesh;
     if (mesh < 0) return points;
     for (const auto& primitive : model.meshes.at(mesh).primitives) {
-      const std::vector<float> values = ovratest::AccessorFloats(model, primitive.attributes.at("POSITION"));
+      const std::vector<float> values = ovratest::Floats(model, primitive.attributes.at("POSITION"));
       for (size_t i = 0; i < values.size(); i += 3) points.push_back(Apply(world[node], &values[i]));
     }
     return points;
@@ -100,19 +100,12 @@ void ExpectNear(const Point& found, const Point& expected, double tolerance, con
 void ExpectSoundPrimitives(const tinygltf::Model& model) {
   for (const auto& mesh : model.meshes) {
     for (const auto& primitive : mesh.primitives) {
-      const std::vector<float> positions = ovratest::AccessorFloats(model, primitive.attributes.at("POSITION"));
-      const std::vector<float> normals = ovratest::AccessorFloats(model, primitive.attributes.at("NORMAL"));
+      ovratest::ExpectExactBounds(model, primitive.attributes.at("POSITION"));
       const tinygltf::Accessor& position = model.accessors.at(primitive.attributes.at("POSITION"));
-      ASSERT_EQ(position.minValues.size(), 3u);
-      for (size_t c = 0; c < 3; ++c) {
-        float lo = positions[c], hi = positions[c];
-        for (size_t i = c; i < positions.size(); i += 3) lo = std::min(lo, positions[i]), hi = std::max(hi, positions[i]);
-        EXPECT_EQ(position.minValues[c], lo) << mesh.name;
-        EXPECT_EQ(position.maxValues[c], hi) << mesh.name;
-      }
+      const std::vector<float> normals = ovratest::Floats(model, primitive.attributes.at("NORMAL"));
       for (size_t i = 0; i < normals.size(); i += 3)
         ASSERT_NEAR(std::hypot(normals[i], normals[i + 1], normals[i + 2]), 1.0, 1e-5) << mesh.name;
-      const std::vector<uint32_t> indices = ovratest::AccessorIndices(model, primitive.indices);
+      const std::vector<uint32_t> indices = ovratest::Indices(model, primitive.indices);
       ASSERT_EQ(indices.size() % 3, 0u);
       for (uint32_t index : indices) ASSERT_LT(index, position.count) << mesh.name;
     }
@@ -137,9 +130,9 @@ protected:
   static void TearDownTestSuite() { s_dir.reset(); }
 
   // Converts a fixture and loads the result; the run must succeed quietly.
-  static Scene Convert(const std::string& input, const std::string& form) {
+  static Scene Convert(const std::string& input, const std::string& form, const std::string& options = "") {
     const std::string out = *s_dir / (std::filesystem::path(input).stem().string() + "." + form);
-    const ovratest::ToolRun run = Tool(*s_dir, "convert " + Quoted(*s_dir / input) + " " + Quoted(out));
+    const ovratest::ToolRun run = Tool(*s_dir, "convert " + options + Quoted(*s_dir / input) + " " + Quoted(out));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");  // no progress lines when standard error is no terminal
     EXPECT_NE(run.out.find("converted "), std::string::npos) << run.out;
@@ -285,6 +278,35 @@ TEST_F(CadFiles, PutsSeveralTopLevelShapesUnderOneRootNamedAfterTheFile) {
   EXPECT_EQ(model.materials[0].name, "cad-default");
   EXPECT_EQ(model.materials[0].pbrMetallicRoughness.baseColorFactor, (std::vector<double>{0.8, 0.8, 0.8, 1}));
   for (const auto& mesh : model.meshes) EXPECT_EQ(mesh.primitives.at(0).material, 0) << mesh.name;
+}
+
+// --- options ----------------------------------------------------------------------
+
+uint64_t StoredTriangles(const tinygltf::Model& model) {
+  std::set<int> indices;
+  for (const auto& mesh : model.meshes)
+    for (const auto& primitive : mesh.primitives) indices.insert(primitive.indices);
+  uint64_t triangles = 0;
+  for (int accessor : indices) triangles += model.accessors.at(accessor).count / 3;
+  return triangles;
+}
+
+TEST_F(CadFiles, TakesTheUpAxisAndTheTessellationFromTheCommandLine) {
+  const Scene standard = Convert("bench.step", "glb");
+  // A Y-up file keeps its axes: the root only scales to metres.
+  const Scene yUp = Convert("bench.step", "glb", "--up y ");
+  const double mm = static_cast<double>(0.001f);
+  EXPECT_EQ(yUp.Node("bench").matrix, (std::vector<double>{mm, 0, 0, 0, 0, mm, 0, 0, 0, 0, mm, 0, 0, 0, 0, 1}));
+  // Coarser deflections give fewer triangles (the boxes keep their twelve).
+  const Scene coarse = Convert("bench.step", "glb", "--deflection 0.01 --angle 1.2 ");
+  EXPECT_LT(StoredTriangles(coarse.model), StoredTriangles(standard.model));
+  EXPECT_GT(StoredTriangles(coarse.model), 24u);
+  // A bad value is a usage error, before anything is read.
+  const ovratest::ToolRun run = Tool(*s_dir, "convert --deflection 0 " + Quoted(*s_dir / "bench.step") + " " +
+                                                 Quoted(*s_dir / "never.glb"));
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("--deflection takes a positive number"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(*s_dir / "never.glb"));
 }
 
 // --- IGES: no assembly structure, but shapes, names and colours -----------------

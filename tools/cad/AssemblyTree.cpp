@@ -56,7 +56,7 @@ public:
   TreeBuilder(std::shared_ptr<importData>& data, const CadDocument& cad)
       : m_data(data), m_cad(cad), m_geometry(data), m_materials(data) {}
 
-  int Build(const std::string& rootName, bool zUp);
+  int Build(const std::string& rootName);
 
 private:
   int Occurrence(const XCAFPrs_DocumentNode& node, int parent, const gp_Trsf& placement, bool& cloned);
@@ -73,16 +73,16 @@ private:
   std::map<std::string, int> m_firstOccurrence;
 };
 
-int TreeBuilder::Build(const std::string& rootName, bool zUp) {
+int TreeBuilder::Build(const std::string& rootName) {
   TDF_LabelSequence free;
   XCAFDoc_DocumentTool::ShapeTool(m_cad.document->Main())->GetFreeShapes(free);
-  const bool singleRoot = free.Length() == 1;
+  // The root takes the unit and up axis, so it must not carry a placement too.
+  const bool singleRoot = free.Length() == 1 && IsIdentity(XCAFDoc_ShapeTool::GetLocation(free.First()).Transformation());
   int root = -1;
   if (!singleRoot) {
     ovraglTF::Node node;
     node.name = Utf8(rootName);
     root = U::Add(m_data, node, -1);
-    U::Add(m_data, ToMatrix(RootTransformation(m_cad.metresPerUnit, zUp, gp_Trsf())).data(), root);
   }
   std::vector<int> parents;  // the node of each depth on the way down
   int skipBelow = -1;        // the depth of a clone, whose subtree is done
@@ -92,8 +92,7 @@ int TreeBuilder::Build(const std::string& rootName, bool zUp) {
     if (skipBelow >= 0 && depth > skipBelow) continue;
     skipBelow = -1;
     const XCAFPrs_DocumentNode& node = explorer.Current();
-    gp_Trsf placement = node.LocalTrsf.Transformation();
-    if (depth == 0 && singleRoot) placement = RootTransformation(m_cad.metresPerUnit, zUp, placement);
+    const gp_Trsf placement = node.LocalTrsf.Transformation();
     bool cloned = false;
     const int index = Occurrence(node, depth == 0 ? root : parents.at(depth - 1), placement, cloned);
     if (cloned) skipBelow = depth;
@@ -185,9 +184,8 @@ std::vector<PartShape> CollectParts(const CadDocument& cad) {
   return parts;
 }
 
-int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName,
-                      bool zUp) {
-  return TreeBuilder(data, cad).Build(rootName, zUp);
+int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName) {
+  return TreeBuilder(data, cad).Build(rootName);
 }
 
 }  // namespace ovra::cad

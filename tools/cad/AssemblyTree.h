@@ -13,10 +13,9 @@ namespace ovra::cad {
 // Every part the document's tree reaches, once each, for tessellating.
 std::vector<PartShape> CollectParts(const CadDocument& cad);
 
-// Builds the tree of the tessellated document under one root node and returns
-// it. The root is the single top-level shape, or a node named `rootName` over
-// several; its matrix converts to metres and, with `zUp`, to Y up.
-int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName,
-                      bool zUp);
+// Builds the tree of the tessellated document under one root node without a
+// placement of its own, and returns it: the single top-level shape where it
+// sits at the origin, else a node named `rootName` above the top-level shapes.
+int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName);
 
 }  // namespace ovra::cad

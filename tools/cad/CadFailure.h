@@ -3,5 +3,5 @@
 #include "Failure.h"
 
 namespace ovra::cad {
-using Failure = ovragltf::Failure;
+using Failure = ovra::tool::Failure;
 }  // namespace ovra::cad

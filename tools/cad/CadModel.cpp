@@ -46,7 +46,8 @@ int Convert(std::shared_ptr<importData>& data, const std::string& input, const C
     data->model->scenes.emplace_back();
     data->model->defaultScene = 0;
   }
-  const int root = BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string(), options.zUp);
+  const int root = BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string());
+  stats.metresPerUnit = open.cad.metresPerUnit;
   stats.parts = parts.size();
   std::set<int> indices;  // meshes of differently coloured occurrences share them
   for (const auto& mesh : data->model->meshes) {

@@ -14,8 +14,6 @@ struct CadOptions {
   double linearDeflection = 0.001;
   // Largest angle between the normals of neighbouring mesh facets, in radians.
   double angularDeflection = 0.5;
-  // CAD files put Z up; glTF wants Y up. False when the file is Y-up already.
-  bool zUp = true;
   // Let the mesher tessellate the faces of a part on several threads.
   bool parallel = true;
 };
@@ -27,20 +25,20 @@ using ProgressFn = std::function<void(const std::string& stage, uint64_t done, u
 // What a conversion built: distinct parts and their triangles, and what the
 // scene shows once every occurrence is placed.
 struct CadStats {
+  // The size of the coordinates' unit in metres, for the root's matrix.
+  double metresPerUnit = 0.001;
   uint64_t parts = 0;
   uint64_t triangles = 0;
   uint64_t placedPrimitives = 0;
   uint64_t placedTriangles = 0;
 };
 
-// True for the extensions read here: .step, .stp, .iges, .igs in any letter case.
-bool IsCadInput(const std::string& path);
-
 // Reads `input`, tessellates every part once and builds the assembly into the
 // model: nodes for assemblies, components and parts, further occurrences of a
 // part as clones, materials per colour, part numbers as extras, the default
-// camera on empty components, metres and the up axis in the root's matrix.
-// Returns the root node. Throws the tool's Failure naming the file and the
+// camera on empty components. Returns the root node, which has no placement
+// of its own: the caller gives it the unit (stats' metresPerUnit) and the up
+// axis. Throws the tool's Failure naming the file and the
 // reason when the file cannot be read, holds no shape or cannot be tessellated.
 int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
                 const ProgressFn& progress, CadStats* stats = nullptr);

@@ -20,15 +20,12 @@
 namespace ovra::cad {
 namespace {
 
-bool HasExtension(const std::string& path, std::initializer_list<const char*> extensions) {
+// The tool's table of input formats has picked STEP or IGES by the extension.
+bool IsIges(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* candidate : extensions)
-    if (extension == candidate) return true;
-  return false;
+  return extension == ".iges" || extension == ".igs";
 }
-
-bool IsIges(const std::string& path) { return HasExtension(path, {".iges", ".igs"}); }
 
 // The readers report through the default messenger, which prints to standard
 // output; the tool's one error line is all a user should see.
@@ -83,8 +80,6 @@ void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progr
 }
 
 }  // namespace
-
-bool IsCadInput(const std::string& path) { return HasExtension(path, {".step", ".stp", ".iges", ".igs"}); }
 
 CadDocument ReadCadFile(const std::string& path, const ProgressFn& progress) {
   if (!std::ifstream(path, std::ios::binary)) throw Failure(path, "cannot open the file");

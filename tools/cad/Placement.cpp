@@ -1,6 +1,5 @@
 #include "Placement.h"
 
-
 namespace ovra::cad {
 
 Matrix ToMatrix(const gp_Trsf& trsf) {
@@ -18,16 +17,6 @@ bool IsIdentity(const gp_Trsf& trsf) {
       if (trsf.Value(row, column) != (row == column ? 1.0 : 0.0)) return false;
   }
   return true;
-}
-
-gp_Trsf RootTransformation(double metresPerUnit, bool zUp, const gp_Trsf& placement) {
-  const double s = metresPerUnit;
-  gp_Trsf root;
-  // Z-up input: a quarter turn about X takes +Z to +Y and +Y to -Z, set
-  // exactly rather than through sine and cosine.
-  if (zUp) root.SetValues(s, 0, 0, 0, 0, 0, s, 0, 0, -s, 0, 0);
-  else root.SetScaleFactor(s);
-  return root * placement;
 }
 
 }  // namespace ovra::cad
