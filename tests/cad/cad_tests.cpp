@@ -80,17 +80,6 @@ double Distance(const Point& a, const Point& b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-// The bounds of every placed vertex of the scene.
-std::pair<Point, Point> SceneBounds(const Scene& scene) {
-  Point lo = {1e9, 1e9, 1e9}, hi = {-1e9, -1e9, -1e9};
-  for (size_t node = 0; node < scene.model.nodes.size(); ++node) {
-    for (const Point& p : scene.Vertices(static_cast<int>(node))) {
-      for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], p[c]), hi[c] = std::max(hi[c], p[c]);
-    }
-  }
-  return {lo, hi};
-}
-
 void ExpectNear(const Point& found, const Point& expected, double tolerance, const std::string& what) {
   EXPECT_LT(Distance(found, expected), tolerance)
       << what << ": (" << found[0] << ", " << found[1] << ", " << found[2] << ")";
@@ -203,7 +192,7 @@ TEST_P(StepAssembly, PlacesKnownVerticesInMetresWithYUp) {
     EXPECT_LT(nearest, 1e-6) << vertex.node << " has no vertex at (" << vertex.expected[0] << ", "
                              << vertex.expected[1] << ", " << vertex.expected[2] << ")";
   }
-  const auto [lo, hi] = SceneBounds(scene);
+  const auto [lo, hi] = ovratest::WorldBounds(scene.model);
   ExpectNear(lo, {0, 0, -0.06}, 1e-6, "lowest corner");
   ExpectNear(hi, {0.1, 0.032, 0}, 1e-6, "highest corner");
   ExpectSoundPrimitives(scene.model);
@@ -269,7 +258,7 @@ TEST_F(CadFiles, PutsSeveralTopLevelShapesUnderOneRootNamedAfterTheFile) {
   ASSERT_EQ(root.children.size(), 2u);
   EXPECT_EQ(model.nodes.at(root.children[0]).name, "block");
   EXPECT_EQ(model.nodes.at(root.children[1]).name, "rod");
-  const auto [lo, hi] = SceneBounds(scene);
+  const auto [lo, hi] = ovratest::WorldBounds(scene.model);
   ExpectNear(lo, {0, 0, -0.06}, 1e-6, "lowest corner");
   EXPECT_NEAR(hi[0], 0.205, 1e-6);  // the rod's far side
   EXPECT_NEAR(hi[1], 0.02, 1e-6);   // its top
@@ -318,7 +307,7 @@ TEST_P(IgesAssembly, ConvertsTheShapesWithTheirColoursInPlace) {
   const tinygltf::Model& model = scene.model;
   ASSERT_EQ(model.scenes.at(0).nodes.size(), 1u);
   EXPECT_EQ(model.nodes.at(model.scenes[0].nodes[0]).name, "bench");
-  const auto [lo, hi] = SceneBounds(scene);
+  const auto [lo, hi] = ovratest::WorldBounds(scene.model);
   ExpectNear(lo, {0, 0, -0.06}, 1e-6, "lowest corner");
   ExpectNear(hi, {0.1, 0.032, 0}, 1e-6, "highest corner");
   int red = 0, grey = 0;
