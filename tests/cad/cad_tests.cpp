@@ -298,6 +298,18 @@ TEST_F(CadFiles, TakesTheUpAxisAndTheTessellationFromTheCommandLine) {
   EXPECT_FALSE(std::filesystem::exists(*s_dir / "never.glb"));
 }
 
+TEST_F(CadFiles, ConvertsABatchOfCadFilesOnSeveralThreads) {
+  TempDir out;
+  const ovratest::ToolRun run = Tool(*s_dir, "convert -j 4 -o " + Quoted(out.path().string()) + " " +
+                                                 Quoted(*s_dir / "bench.step") + " " + Quoted(*s_dir / "bench-inch.stp") +
+                                                 " " + Quoted(*s_dir / "loose.step"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* name : {"bench.glb", "bench-inch.glb", "loose.glb"}) {
+    const auto [lo, hi] = ovratest::WorldBounds(ovratest::Load(out / name));
+    ExpectNear(lo, {0, 0, -0.06}, 1e-6, name);
+  }
+}
+
 // --- IGES: no assembly structure, but shapes, names and colours -----------------
 
 class IgesAssembly : public CadFiles, public ::testing::WithParamInterface<const char*> {};
