@@ -12,7 +12,7 @@ for form in glb gltf; do
     name=$(basename "${input%.*}").${input##*.}.$form
     line=$("$tool" convert "$input" "$dir/$name" | head -n 1)
     # "converted IN (P parts, T triangles; placed: N primitives, M triangles)"
-    placed=$(sed -n 's/.*placed: \([0-9]*\) primitives, \([0-9]*\) triangles).*/\1 \2/p' <<<"$line")
+    placed=$(sed -n 's/.*placed: \([0-9]*\) primitives\{0,1\}, \([0-9]*\) triangles\{0,1\}).*/\1 \2/p' <<<"$line")
     [ -n "$placed" ] || { echo "unexpected tool output: $line" >&2; exit 1; }
     echo "$name $placed" >>"$dir/manifest.txt"
   done

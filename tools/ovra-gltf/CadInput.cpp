@@ -4,6 +4,11 @@
 #include "RootTransform.h"
 
 namespace ovra::tool {
+namespace {
+
+std::string Count(uint64_t n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
+
+}  // namespace
 
 int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
   const ConvertOptions& options = conversion.options;
@@ -20,9 +25,9 @@ int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
       &stats);
   // The file states its length unit, which the reader has converted already.
   SetRootTransform(data, root, stats.metresPerUnit, options.up);
-  conversion.summary = std::to_string(stats.parts) + " parts, " + std::to_string(stats.triangles) +
-                       " triangles; placed: " + std::to_string(stats.placedPrimitives) + " primitives, " +
-                       std::to_string(stats.placedTriangles) + " triangles";
+  conversion.summary = Count(stats.parts, "part") + ", " + Count(stats.triangles, "triangle") +
+                       "; placed: " + Count(stats.placedPrimitives, "primitive") + ", " +
+                       Count(stats.placedTriangles, "triangle");
   return root;
 }
 
