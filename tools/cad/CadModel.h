@@ -38,8 +38,8 @@ struct CadStats {
 // part as clones, materials per colour, part numbers as extras, the default
 // camera on empty components. Returns the root node, which has no placement
 // of its own: the caller gives it the unit (stats' metresPerUnit) and the up
-// axis. Throws the tool's Failure naming the file and the
-// reason when the file cannot be read, holds no shape or cannot be tessellated.
+// axis. Throws the tool's Failure naming the file and the reason when the file
+// cannot be read, holds no shape or has a part that yields no triangle.
 int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
                 const ProgressFn& progress, CadStats* stats = nullptr);
 
