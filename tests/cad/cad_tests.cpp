@@ -18,30 +18,19 @@ namespace {
 using ovratest::Quoted;
 using ovratest::Tool;
 using ovratest::TempDir;
-using Matrix = std::array<double, 16>;
-using Point = std::array<double, 3>;
+using ovratest::Matrix;
+using ovratest::Point;
 
 // --- reading the scene back -------------------------------------------------
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-  Matrix product{};
-  for (int column = 0; column < 4; ++column)
-    for (int row = 0; row < 4; ++row)
-      for (int k = 0; k < 4; ++k) product[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
-  return product;
-}
-
-Point Apply(const Matrix& m, const float* p) {
-  Point out;
-  for (int row = 0; row < 3; ++row) out[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
-  return out;
-}
 
 // The scene as placed: each node's world matrix, names to indices.
 struct Scene {
   explicit Scene(const std::string& path) : model(ovratest::Load(path)) {
     world.resize(model.nodes.size());
-    for (int root : model.scenes.at(0).nodes) Place(root, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    for (const ovratest::PlacedNode& placed : ovratest::PlacedNodes(model)) {
+      world[placed.node] = placed.world;
+      byName.emplace(model.nodes[placed.node].name, placed.node);
+    }
   }
   const tinygltf::Node& Node(const std::string& name) const { return model.nodes.at(Index(name)); }
   int Index(const std::string& name) const {
@@ -56,7 +45,7 @@ struct Scene {
     if (mesh < 0) return points;
     for (const auto& primitive : model.meshes.at(mesh).primitives) {
       const std::vector<float> values = ovratest::Floats(model, primitive.attributes.at("POSITION"));
-      for (size_t i = 0; i < values.size(); i += 3) points.push_back(Apply(world[node], &values[i]));
+      for (size_t i = 0; i < values.size(); i += 3) points.push_back(ovratest::Apply(world[node], &values[i]));
     }
     return points;
   }
@@ -64,16 +53,6 @@ struct Scene {
   tinygltf::Model model;
   std::vector<Matrix> world;
   std::map<std::string, int> byName;
-
-private:
-  void Place(int node, const Matrix& parent) {
-    const tinygltf::Node& record = model.nodes.at(node);
-    Matrix local = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    if (record.matrix.size() == 16) std::copy(record.matrix.begin(), record.matrix.end(), local.begin());
-    world[node] = Multiply(parent, local);
-    byName.emplace(record.name, node);
-    for (int child : record.children) Place(child, world[node]);
-  }
 };
 
 double Distance(const Point& a, const Point& b) {

@@ -7,7 +7,7 @@
 namespace ovratest {
 namespace {
 
-using Matrix = std::array<double, 16>;  // column-major
+constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 Matrix Multiply(const Matrix& a, const Matrix& b) {
   Matrix m{};
@@ -17,24 +17,13 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
   return m;
 }
 
-void Grow(const tinygltf::Model& model, int node, const Matrix& parent, Bounds& bounds) {
+void Place(const tinygltf::Model& model, int node, const Matrix& parent, std::vector<PlacedNode>& placed) {
   const tinygltf::Node& n = model.nodes.at(node);
-  Matrix local = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  Matrix local = kIdentity;
   if (n.matrix.size() == 16) std::copy(n.matrix.begin(), n.matrix.end(), local.begin());
-  const Matrix world = Multiply(parent, local);
-  if (n.mesh >= 0) {
-    for (const auto& primitive : model.meshes.at(n.mesh).primitives) {
-      const std::vector<float> p = Floats(model, primitive.attributes.at("POSITION"));
-      for (size_t i = 0; i < p.size(); i += 3) {
-        for (int r = 0; r < 3; ++r) {
-          const double v = world[r] * p[i] + world[4 + r] * p[i + 1] + world[8 + r] * p[i + 2] + world[12 + r];
-          bounds.min[r] = std::min(bounds.min[r], v);
-          bounds.max[r] = std::max(bounds.max[r], v);
-        }
-      }
-    }
-  }
-  for (int child : n.children) Grow(model, child, world, bounds);
+  placed.push_back({node, Multiply(parent, local)});
+  const Matrix world = placed.back().world;
+  for (int child : n.children) Place(model, child, world, placed);
 }
 
 }  // namespace
@@ -113,11 +102,35 @@ void ExpectExactBounds(const tinygltf::Model& model, int position) {
   }
 }
 
+std::vector<PlacedNode> PlacedNodes(const tinygltf::Model& model) {
+  std::vector<PlacedNode> placed;
+  for (int root : model.scenes.at(0).nodes) Place(model, root, kIdentity, placed);
+  return placed;
+}
+
+Point Apply(const Matrix& m, const float* p) {
+  Point out;
+  for (int r = 0; r < 3; ++r) out[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+  return out;
+}
+
 Bounds WorldBounds(const tinygltf::Model& model) {
   const double inf = std::numeric_limits<double>::infinity();
   Bounds bounds = {{inf, inf, inf}, {-inf, -inf, -inf}};
-  const Matrix identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  for (int root : model.scenes.at(0).nodes) Grow(model, root, identity, bounds);
+  for (const PlacedNode& placed : PlacedNodes(model)) {
+    const int mesh = model.nodes.at(placed.node).mesh;
+    if (mesh < 0) continue;
+    for (const auto& primitive : model.meshes.at(mesh).primitives) {
+      const std::vector<float> p = Floats(model, primitive.attributes.at("POSITION"));
+      for (size_t i = 0; i < p.size(); i += 3) {
+        const Point v = Apply(placed.world, &p[i]);
+        for (int r = 0; r < 3; ++r) {
+          bounds.min[r] = std::min(bounds.min[r], v[r]);
+          bounds.max[r] = std::max(bounds.max[r], v[r]);
+        }
+      }
+    }
+  }
   return bounds;
 }
 

@@ -34,6 +34,18 @@ std::vector<uint32_t> Indices(const tinygltf::Model& model, int accessor);
 // POSITION min and max must be the exact bounds of the data.
 void ExpectExactBounds(const tinygltf::Model& model, int position);
 
+using Matrix = std::array<double, 16>;  // column-major
+using Point = std::array<double, 3>;
+
+// Every node the first scene reaches, depth first, with its world matrix.
+struct PlacedNode {
+  int node;
+  Matrix world;
+};
+std::vector<PlacedNode> PlacedNodes(const tinygltf::Model& model);
+// The position `p` (x, y, z) placed by `m`.
+Point Apply(const Matrix& m, const float* p);
+
 // The bounds of every mesh's positions placed by its node's world matrix.
 struct Bounds {
   std::array<double, 3> min, max;

@@ -11,6 +11,7 @@
 #include <XCAFPrs.hxx>
 #include <XCAFPrs_IndexedDataMapOfShapeStyle.hxx>
 
+#include "BufferArrays.h"
 #include "OVRAGLTFUtilities.h"
 #include "ProductInfo.h"
 
@@ -49,31 +50,6 @@ FaceColours ColoursOfFaces(const TDF_Label& part) {
 bool SameColour(const std::optional<Quantity_ColorRGBA>& a, const std::optional<Quantity_ColorRGBA>& b) {
   if (!a || !b) return !a && !b;
   return a->GetRGB().IsEqual(b->GetRGB()) && a->Alpha() == b->Alpha();
-}
-
-int Accessor(std::shared_ptr<importData>& data, int view, size_t offset, int componentType, int type,
-             size_t count, std::vector<double> min = {}, std::vector<double> max = {}) {
-  ovraglTF::Accessor accessor;
-  accessor.bufferView = view;
-  accessor.byteOffset = offset;
-  accessor.componentType = componentType;
-  accessor.type = type;
-  accessor.count = count;
-  accessor.minValues = std::move(min);
-  accessor.maxValues = std::move(max);
-  return U::Add(data, accessor);
-}
-
-// The exact bounds of the positions among interleaved vertices.
-void Bounds(const std::vector<float>& vertices, std::vector<double>& min, std::vector<double>& max) {
-  min.assign(3, std::numeric_limits<double>::infinity());
-  max.assign(3, -std::numeric_limits<double>::infinity());
-  for (size_t i = 0; i < vertices.size(); i += kVertexFloats) {
-    for (size_t c = 0; c < 3; ++c) {
-      min[c] = std::min<double>(min[c], vertices[i + c]);
-      max[c] = std::max<double>(max[c], vertices[i + c]);
-    }
-  }
 }
 
 }  // namespace
@@ -121,26 +97,19 @@ int GeometryWriter::Append(const void* bytes, size_t size, int stride, int targe
     m_buffer = U::Add(m_data, buffer);
   }
   std::vector<unsigned char>& data = m_data->model->buffers.at(m_buffer).data;
-  data.resize((data.size() + 3) / 4 * 4);  // every view starts 4-byte aligned
-  ovraglTF::BufferView view;
-  view.buffer = m_buffer;
-  view.byteOffset = data.size();
-  view.byteLength = size;
-  view.byteStride = stride;
-  view.target = target;
-  const auto* begin = static_cast<const unsigned char*>(bytes);
-  data.insert(data.end(), begin, begin + size);
-  return U::Add(m_data, view);
+  const tool::BufferRun run = tool::AppendAligned(data, static_cast<const unsigned char*>(bytes), size);
+  return tool::AddView(m_data, m_buffer, run, target, stride);
 }
 
 int GeometryWriter::Indices(const std::vector<uint32_t>& indices, size_t vertices) {
   if (vertices <= std::numeric_limits<uint16_t>::max()) {
     const std::vector<uint16_t> narrow(indices.begin(), indices.end());
     const int view = Append(narrow.data(), narrow.size() * sizeof(uint16_t), 0, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-    return Accessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, narrow.size());
+    return tool::AddAccessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
+                             narrow.size());
   }
   const int view = Append(indices.data(), indices.size() * sizeof(uint32_t), 0, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-  return Accessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, indices.size());
+  return tool::AddAccessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, indices.size());
 }
 
 PartGeometry GeometryWriter::Write(const std::vector<Group>& groups) {
@@ -150,12 +119,13 @@ PartGeometry GeometryWriter::Write(const std::vector<Group>& groups) {
     const int view = Append(group.vertices.data(), group.vertices.size() * sizeof(float), kVertexStride,
                             TINYGLTF_TARGET_ARRAY_BUFFER);
     std::vector<double> min, max;
-    Bounds(group.vertices, min, max);
+    tool::PositionBounds(group.vertices.data(), count, kVertexFloats, min, max);
     FaceGroup written;
     written.colour = group.colour;
-    written.position = Accessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count,
-                                std::move(min), std::move(max));
-    written.normal = Accessor(m_data, view, 3 * sizeof(float), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count);
+    constexpr int kFloat = TINYGLTF_COMPONENT_TYPE_FLOAT;
+    written.position =
+        tool::AddAccessor(m_data, view, 0, kFloat, TINYGLTF_TYPE_VEC3, count, std::move(min), std::move(max));
+    written.normal = tool::AddAccessor(m_data, view, 3 * sizeof(float), kFloat, TINYGLTF_TYPE_VEC3, count);
     written.indices = Indices(group.indices, count);
     part.triangles += group.indices.size() / 3;
     part.groups.push_back(written);

@@ -8,6 +8,16 @@ namespace {
 
 std::string Count(uint64_t n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
 
+// The reader's stages on the terminal's line: the read as a percentage, each
+// part as it is meshed.
+cad::ProgressFn StageProgress(Progress* progress) {
+  if (!progress) return {};
+  return [progress](const std::string& stage, uint64_t done, uint64_t total) {
+    if (stage != "meshing") return (*progress)(done, total);
+    if (done < total) progress->Step("meshing " + std::to_string(done + 1) + " of " + Count(total, "part"));
+  };
+}
+
 }  // namespace
 
 int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
@@ -15,19 +25,16 @@ int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
   cad::CadOptions cadOptions;
   cadOptions.linearDeflection = options.deflection;
   cadOptions.angularDeflection = options.angle;
-  const auto& progress = conversion.progress;
+  Progress* progress = conversion.progress;
+  if (progress) progress->Step("reading " + conversion.input);
   cad::CadStats stats;
-  const int root = cad::AddCadModel(
-      data, conversion.input, cadOptions,
-      [&progress](const std::string&, uint64_t done, uint64_t total) {
-        if (progress) progress(done, total);
-      },
-      &stats);
+  const int root = cad::AddCadModel(data, conversion.input, cadOptions, StageProgress(progress), &stats);
   // The file states its length unit, which the reader has converted already.
   SetRootTransform(data, root, stats.metresPerUnit, options.up);
   conversion.summary = Count(stats.parts, "part") + ", " + Count(stats.triangles, "triangle") +
                        "; placed: " + Count(stats.placedPrimitives, "primitive") + ", " +
                        Count(stats.placedTriangles, "triangle");
+  if (progress) progress->Step("writing " + conversion.output);
   return root;
 }
 

@@ -30,8 +30,11 @@ int ConvertOne(const ConvertCommand& command) {
   CheckOutputName(command.output);
   const RemoveOnInterrupt removeOnInterrupt(command.output);
   Module module;
-  Progress progress("ovra-gltf: converting " + input);
-  const Converted converted = ConvertFile(module, input, command.output, command.options, std::ref(progress));
+  // The progress line is gone before the report below takes its place.
+  const Converted converted = [&] {
+    Progress progress("converting " + input);
+    return ConvertFile(module, input, command.output, command.options, &progress);
+  }();
   std::cout << "converted " << input << " (" << converted.summary << ")\n";
   Report(command.output, converted.header);
   return 0;

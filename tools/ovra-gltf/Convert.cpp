@@ -25,10 +25,10 @@ bool IsOutputName(const std::string& path) {
 }
 
 Converted ConvertFile(Module& module, const std::string& input, const std::string& output,
-                      const ConvertOptions& options, std::function<void(uint64_t, uint64_t)> progress) {
+                      const ConvertOptions& options, Progress* progress) {
   const InputFormat* format = FormatOf(input);
   if (!format) throw Failure(input, "not a file ovra-gltf reads (its name must end in " + KnownExtensions() + ")");
-  Conversion conversion{input, options, std::move(progress), ""};
+  Conversion conversion{input, output, options, progress, ""};
   Converted converted;
   converted.header = module.Write(output, [&](std::shared_ptr<importData>& data) {
     data->model->scenes.emplace_back();

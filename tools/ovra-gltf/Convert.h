@@ -1,13 +1,12 @@
 // One input file converted into one glTF file through the module.
 #pragma once
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Host.h"
 #include "Options.h"
+#include "Progress.h"
 
 namespace ovra::tool {
 
@@ -23,6 +22,6 @@ bool IsOutputName(const std::string& path);
 // Reads `input` with the reader its extension names and writes `output`.
 // Throws Failure; no output file is left when it does.
 Converted ConvertFile(Module& module, const std::string& input, const std::string& output,
-                      const ConvertOptions& options, std::function<void(uint64_t, uint64_t)> progress = {});
+                      const ConvertOptions& options, Progress* progress = nullptr);
 
 }  // namespace ovra::tool

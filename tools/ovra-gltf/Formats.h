@@ -1,23 +1,22 @@
 // The input formats `convert` reads, chosen by the input's extension. Each
 // reader fills a document's import data from one file.
 #pragma once
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "OVRAGLTFImportData.h"
 #include "Options.h"
+#include "Progress.h"
 
 namespace ovra::tool {
 
 // One input file as its reader sees it.
 struct Conversion {
   std::string input;        // the file's path
+  std::string output;       // the file the module writes next, for the progress line
   ConvertOptions options;   // as given on the command line
-  // Told the work done and the whole now and then; empty in a batch.
-  std::function<void(uint64_t done, uint64_t total)> progress;
+  Progress* progress;       // the terminal's line; null in a batch
   std::string summary;      // set by the reader: "ASCII STL, 12 triangles"
 };
 

@@ -13,8 +13,8 @@ constexpr std::chrono::milliseconds kRefresh{100};
 
 }  // namespace
 
-Progress::Progress(std::string label)
-    : m_label(std::move(label)), m_terminal(::isatty(STDERR_FILENO) == 1),
+Progress::Progress(std::string what)
+    : m_what(std::move(what)), m_terminal(::isatty(STDERR_FILENO) == 1),
       m_start(std::chrono::steady_clock::now()), m_last(m_start) {}
 
 Progress::~Progress() {
@@ -23,17 +23,22 @@ Progress::~Progress() {
 
 void Progress::operator()(uint64_t done, uint64_t total) {
   const auto now = std::chrono::steady_clock::now();
-  if (!m_terminal || now - m_start < kQuietStart || now - m_last < kRefresh) return;
+  if (!Started() || now - m_last < kRefresh) return;
   m_last = now;
-  Show(std::to_string(total ? done * 100 / total : 100) + "%");
+  Show(m_what + " " + std::to_string(total ? done * 100 / total : 100) + "%");
 }
 
-void Progress::Step(const std::string& what) {
-  if (m_terminal && std::chrono::steady_clock::now() - m_start >= kQuietStart) Show(what);
+void Progress::Step(std::string what) {
+  m_what = std::move(what);
+  if (Started()) Show(m_what);
+}
+
+bool Progress::Started() const {
+  return m_terminal && std::chrono::steady_clock::now() - m_start >= kQuietStart;
 }
 
 void Progress::Show(const std::string& text) {
-  std::fprintf(stderr, "\r\033[K%s %s", m_label.c_str(), text.c_str());
+  std::fprintf(stderr, "\r\033[Kovra-gltf: %s", text.c_str());
   std::fflush(stderr);
   m_shown = true;
 }

@@ -8,19 +8,23 @@ namespace ovra::tool {
 
 class Progress {
 public:
-  explicit Progress(std::string label);
+  // `what` names the work until a step names another: "converting IN".
+  explicit Progress(std::string what);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
+  // How far the work under way is, shown as a percentage now and then.
   void operator()(uint64_t done, uint64_t total);
-  // Replaces the percentage by a word for a step that reports no progress.
-  void Step(const std::string& what);
+  // Names the step that begins ("reading IN", "meshing 3 of 12 parts"), shown
+  // at once: a step outlasts the writing of its line by far.
+  void Step(std::string what);
 
 private:
+  bool Started() const;
   void Show(const std::string& text);
 
-  const std::string m_label;
+  std::string m_what;
   const bool m_terminal;
   const std::chrono::steady_clock::time_point m_start;
   std::chrono::steady_clock::time_point m_last;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "BufferArrays.h"
 #include "OVRAGLTFUtilities.h"
 #include "PngImage.h"
 #include "Shapes.h"
@@ -20,55 +21,29 @@ constexpr int kTextureSize = 128;
 
 // Where one shape's arrays lie in the one buffer of the sample.
 struct Packed {
-  struct Part {
-    size_t offset, length;
-  };
-  Part positions, normals, uvs, indices;
+  BufferRun positions, normals, uvs, indices;
   size_t vertexCount, indexCount;
   std::vector<double> min, max;
 };
 
 template <typename T>
-Packed::Part Append(std::vector<unsigned char>& bytes, const std::vector<T>& values) {
-  bytes.resize((bytes.size() + 3) / 4 * 4);  // every view starts 4-byte aligned
-  const Packed::Part part = {bytes.size(), values.size() * sizeof(T)};
-  const auto* begin = reinterpret_cast<const unsigned char*>(values.data());
-  bytes.insert(bytes.end(), begin, begin + part.length);
-  return part;
+BufferRun Append(std::vector<unsigned char>& bytes, const std::vector<T>& values) {
+  return AppendAligned(bytes, values.data(), values.size());
 }
 
 // Texture coordinates go in only for a textured shape; unused ones are dead weight.
 Packed Pack(std::vector<unsigned char>& bytes, const Shape& shape, bool textured = false) {
   Packed packed{Append(bytes, shape.positions), Append(bytes, shape.normals),
-                textured ? Append(bytes, shape.uvs) : Packed::Part{0, 0},
-                Append(bytes, shape.indices), shape.positions.size() / 3, shape.indices.size(),
-                {1e30, 1e30, 1e30}, {-1e30, -1e30, -1e30}};
-  for (size_t i = 0; i < shape.positions.size(); ++i) {
-    packed.min[i % 3] = std::min(packed.min[i % 3], double(shape.positions[i]));
-    packed.max[i % 3] = std::max(packed.max[i % 3], double(shape.positions[i]));
-  }
+                textured ? Append(bytes, shape.uvs) : BufferRun{},
+                Append(bytes, shape.indices), shape.positions.size() / 3, shape.indices.size(), {}, {}};
+  PositionBounds(shape.positions.data(), packed.vertexCount, 3, packed.min, packed.max);
   return packed;
 }
 
-int View(std::shared_ptr<importData>& data, int buffer, const Packed::Part& part, int target) {
-  ovraglTF::BufferView view;
-  view.buffer = buffer;
-  view.byteOffset = part.offset;
-  view.byteLength = part.length;
-  view.target = target;
-  return U::Add(data, view);
-}
-
+// A tightly packed array of its own view.
 int Accessor(std::shared_ptr<importData>& data, int view, int componentType, size_t count, int type,
              std::vector<double> min = {}, std::vector<double> max = {}) {
-  ovraglTF::Accessor accessor;
-  accessor.minValues = std::move(min);
-  accessor.maxValues = std::move(max);
-  accessor.bufferView = view;
-  accessor.componentType = componentType;
-  accessor.count = count;
-  accessor.type = type;
-  return U::Add(data, accessor);
+  return AddAccessor(data, view, 0, componentType, type, count, std::move(min), std::move(max));
 }
 
 // Gives `node` the packed shape as its mesh, drawn with `material`.
@@ -76,15 +51,15 @@ void AddMesh(std::shared_ptr<importData>& data, int buffer, const Packed& shape,
              int node, int material) {
   tinygltf::Primitive primitive;
   const int arrays = TINYGLTF_TARGET_ARRAY_BUFFER;
-  primitive.attributes["POSITION"] = Accessor(data, View(data, buffer, shape.positions, arrays), kFloat,
+  primitive.attributes["POSITION"] = Accessor(data, AddView(data, buffer, shape.positions, arrays), kFloat,
                                               shape.vertexCount, TINYGLTF_TYPE_VEC3, shape.min, shape.max);
-  primitive.attributes["NORMAL"] = Accessor(data, View(data, buffer, shape.normals, arrays), kFloat,
+  primitive.attributes["NORMAL"] = Accessor(data, AddView(data, buffer, shape.normals, arrays), kFloat,
                                             shape.vertexCount, TINYGLTF_TYPE_VEC3);
   if (shape.uvs.length) {
-    primitive.attributes["TEXCOORD_0"] = Accessor(data, View(data, buffer, shape.uvs, arrays), kFloat,
+    primitive.attributes["TEXCOORD_0"] = Accessor(data, AddView(data, buffer, shape.uvs, arrays), kFloat,
                                                   shape.vertexCount, TINYGLTF_TYPE_VEC2);
   }
-  primitive.indices = Accessor(data, View(data, buffer, shape.indices, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
+  primitive.indices = Accessor(data, AddView(data, buffer, shape.indices, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
                                kUnsignedShort, shape.indexCount, TINYGLTF_TYPE_SCALAR);
   primitive.material = material;
   primitive.mode = TINYGLTF_MODE_TRIANGLES;
@@ -120,9 +95,9 @@ ovraglTF::Image MilledFinish() {
 // In a GLB the PNG travels in the binary chunk, where the validator expects
 // it; a data URI there draws a warning. `png` is the image's place in the
 // buffer, or empty for the module to embed the pixels as a data URI.
-int TextureOf(std::shared_ptr<importData>& data, ovraglTF::Image image, int buffer, const Packed::Part& png) {
+int TextureOf(std::shared_ptr<importData>& data, ovraglTF::Image image, int buffer, const BufferRun& png) {
   if (png.length) {
-    image.bufferView = View(data, buffer, png, 0);
+    image.bufferView = AddView(data, buffer, png, 0);
     image.image.clear();
   }
   ovraglTF::Sampler sampler;
@@ -179,7 +154,7 @@ int BuildSample(std::shared_ptr<importData>& data, bool glb) {
                          Pack(bytes, Prism(0.008f, -0.09f, 0.09f, 32, true)),
                          Pack(bytes, Prism(0.0075f, 0.0f, 0.0055f, 6, false)),
                          Pack(bytes, Prism(0.004f, -0.02f, 0.0f, 16, true))};
-  const Packed::Part png = glb ? Append(bytes, EncodePng(MilledFinish())) : Packed::Part{0, 0};
+  const BufferRun png = glb ? Append(bytes, EncodePng(MilledFinish())) : BufferRun{};
   ovraglTF::Buffer buffer;
   buffer.data = std::move(bytes);
   const int buf = U::Add(data, buffer);

@@ -1,6 +1,7 @@
 #include "StlInput.h"
 
 #include <fstream>
+#include <functional>
 
 #include "Failure.h"
 #include "Names.h"
@@ -15,7 +16,9 @@ stl::Mesh ReadMesh(const Conversion& conversion) {
   if (!in) throw Failure(conversion.input, "cannot open the file");
   stl::Mesh mesh;
   stl::Error error;
-  if (!stl::Read(in, mesh, error, conversion.progress)) throw Failure(conversion.input, error.reason, error.place);
+  stl::Progress progress;
+  if (conversion.progress) progress = std::ref(*conversion.progress);
+  if (!stl::Read(in, mesh, error, progress)) throw Failure(conversion.input, error.reason, error.place);
   return mesh;
 }
 
