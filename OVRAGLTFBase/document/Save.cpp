@@ -24,8 +24,6 @@ bool WriteModel(const ovraglTF::Model& model, const std::string& target, bool bi
   if (!gltfsave::WriteScene(model, file.Stream(), /*prettyPrint=*/true, /*writeBinary=*/binary,
                             gltfsave::WriteImageIfEncodable))
     return false;
-  // The JSON text's size is known only now; the header has counted it in 32 bits.
-  if (binary && !gltfsave::FitsGlbLength(static_cast<uint64_t>(file.Stream().tellp()))) return false;
   return file.Commit();
 }
 

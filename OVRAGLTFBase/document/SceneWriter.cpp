@@ -1,0 +1,99 @@
+#include "SceneWriter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GlbContainer.h"
+#include "GltfLibrary.h"
+#include "Payloads.h"
+#include "SplicedText.h"
+
+namespace gltfsave {
+namespace {
+
+using ovra::document::Base64Payload;
+using ovra::document::RecordListPayload;
+using ovra::document::SplicedText;
+using ovra::document::library::Json;
+namespace library = ovra::document::library;
+
+constexpr char kBufferUriPrefix[] = "data:application/octet-stream;base64,";
+
+// What the document's text leaves to the GLB's BIN chunk.
+using BinData = const std::vector<unsigned char>*;
+const std::vector<unsigned char> kNoData;
+
+// As the library's writer: in a GLB, buffer 0 without a uri is the BIN
+// chunk's data; every other buffer is a data URI, its base64 text spliced in.
+void AddBuffers(Json& document, const ovraglTF::Model& model, bool binary, SplicedText& text, BinData& bin) {
+  if (model.buffers.empty()) return;
+  Json buffers;
+  for (size_t i = 0; i < model.buffers.size(); ++i) {
+    const tinygltf::Buffer& buffer = model.buffers[i];
+    Json object = library::SerializeBufferWithoutData(buffer);
+    if (binary && i == 0 && buffer.uri.empty()) {
+      object.erase("uri");
+      bin = &buffer.data;
+    } else if (!buffer.data.empty()) {
+      object["uri"] = kBufferUriPrefix +
+                      text.InString(std::make_unique<Base64Payload>(buffer.data.data(), buffer.data.size()));
+    }
+    buffers.push_back(std::move(object));
+  }
+  document["buffers"] = std::move(buffers);
+}
+
+void AddImages(Json& document, const ovraglTF::Model& model, tinygltf::WriteImageDataFunction writeImage) {
+  if (model.images.empty()) return;
+  Json images;
+  for (size_t i = 0; i < model.images.size(); ++i)
+    images.push_back(library::SerializeImage(model.images[i], int(i), writeImage, /*context=*/nullptr));
+  document["images"] = std::move(images);
+}
+
+// The lists an assembly grows stay out of the document: each record is
+// serialised when the text reaches it.
+template <class Record, class Part>
+void AddRecordList(Json& document, const char* key, const std::vector<Record>& records,
+                   Json (*serialize)(const Part&), int indent, SplicedText& text) {
+  if (records.empty()) return;
+  auto list = std::make_unique<RecordListPayload>(
+      records.size(), [&records, serialize](size_t index) { return serialize(records[index]); }, indent);
+  document[key] = text.AsValue(std::move(list));
+}
+
+// The JSON library keeps members sorted, so where they are added does not
+// change the text.
+std::string DocumentText(const ovraglTF::Model& model, bool binary, int indent,
+                         tinygltf::WriteImageDataFunction writeImage, SplicedText& text, BinData& bin) {
+  Json document = library::SerializeModel(model);
+  AddBuffers(document, model, binary, text, bin);
+  AddImages(document, model, writeImage);
+  AddRecordList(document, "meshes", model.meshes, library::SerializeMesh, indent, text);
+  AddRecordList(document, "nodes", model.nodes, library::SerializeNode, indent, text);
+  WriteEmptyRecordsAsObjects(document);
+  return document.dump(indent);
+}
+
+}  // namespace
+
+bool WriteScene(const ovraglTF::Model& model, std::ostream& stream, bool prettyPrint, bool writeBinary,
+                tinygltf::WriteImageDataFunction writeImage) {
+  const int indent = prettyPrint && !writeBinary ? 2 : -1;
+  uint64_t salt = 0;
+  // A second salt, chosen from the first text, is one that no text of the model holds.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SplicedText text(salt);
+    BinData bin = &kNoData;
+    if (!text.Take(DocumentText(model, writeBinary, indent, writeImage, text, bin))) {
+      salt = text.UnusedSalt();
+      continue;
+    }
+    if (writeBinary) return ovra::document::WriteGlb(stream, text, *bin);
+    return text.Write(stream) && stream.put('\n');
+  }
+  return false;
+}
+
+}  // namespace gltfsave
