@@ -92,9 +92,8 @@ void FillBigBuffer(Model& model) {
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 131 >> 3);
 }
 
-template <class Model>
+template <class Model, int kCount>
 void FillNodes(Model& model) {
-  constexpr int kCount = 100000;
   model.buffers.emplace_back();
   model.buffers[0].data.assign(36, 0);
   model.bufferViews.emplace_back();
@@ -192,7 +191,10 @@ void BigBuffer(benchmark::State& state, const char* extension, bool replace) {
   SaveBoth(state, FillBigBuffer<ovraglTF::Model>, FillBigBuffer<tinygltf::Model>, extension, replace);
 }
 void ManyNodes(benchmark::State& state, const char* extension, bool replace) {
-  SaveBoth(state, FillNodes<ovraglTF::Model>, FillNodes<tinygltf::Model>, extension, replace);
+  SaveBoth(state, FillNodes<ovraglTF::Model, 100000>, FillNodes<tinygltf::Model, 100000>, extension, replace);
+}
+void MillionNodes(benchmark::State& state, const char* extension, bool replace) {
+  SaveBoth(state, FillNodes<ovraglTF::Model, 1000000>, FillNodes<tinygltf::Model, 1000000>, extension, replace);
 }
 
 }  // namespace
@@ -210,3 +212,5 @@ OVRA_SAVE_BENCH(ManyNodes, gltf_new, ".gltf", false);
 OVRA_SAVE_BENCH(ManyNodes, gltf_replace, ".gltf", true);
 OVRA_SAVE_BENCH(ManyNodes, glb_new, ".glb", false);
 OVRA_SAVE_BENCH(ManyNodes, glb_replace, ".glb", true);
+OVRA_SAVE_BENCH(MillionNodes, gltf_new, ".gltf", false);
+OVRA_SAVE_BENCH(MillionNodes, glb_new, ".glb", false);

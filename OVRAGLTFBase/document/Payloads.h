@@ -14,6 +14,7 @@ class Base64Payload : public Splice {
 public:
   Base64Payload(const unsigned char* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
   uint64_t Length() const override;
+  bool CountsCheaply() const override { return true; }
   bool Write(std::ostream& stream) const override;
 
 private:
@@ -31,6 +32,7 @@ public:
       : m_count(count), m_serialize(std::move(serialize)), m_indent(indent) {}
   // Serialises every record once more to count the bytes.
   uint64_t Length() const override;
+  bool CountsCheaply() const override { return false; }
   bool Write(std::ostream& stream) const override;
 
 private:

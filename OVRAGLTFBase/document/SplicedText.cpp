@@ -83,6 +83,10 @@ uint64_t SplicedText::Length() const {
   return length;
 }
 
+bool SplicedText::CountsCheaply() const {
+  return std::all_of(m_splices.begin(), m_splices.end(), [](const auto& splice) { return splice->CountsCheaply(); });
+}
+
 bool SplicedText::Write(std::ostream& stream) const {
   size_t from = 0;
   for (const Placed& placed : m_placed) {

@@ -13,8 +13,10 @@ namespace ovra::document {
 class Splice {
 public:
   virtual ~Splice() = default;
-  // The number of bytes that Write writes.
+  // The number of bytes that Write writes, and whether counting them costs
+  // less than writing them.
   virtual uint64_t Length() const = 0;
+  virtual bool CountsCheaply() const = 0;
   // False when the stream refused a write.
   virtual bool Write(std::ostream& stream) const = 0;
 };
@@ -37,6 +39,7 @@ public:
 
   // The length of the text with every placeholder replaced, and that text.
   uint64_t Length() const;
+  bool CountsCheaply() const;
   bool Write(std::ostream& stream) const;
 
 private:
