@@ -1,16 +1,21 @@
-// DoSave against the glTF library's own file writer on an equal model: one
-// 256 MiB buffer, and 10^5 nodes with a mesh each, in both forms. Each
-// iteration writes the same file both ways; the reported time is DoSave's,
-// the counters give both times, both heap peaks and their ratios.
+// DoSave against the glTF library's own file writer on an equal model, and
+// against the floor, the same bytes written with plain write calls: one
+// 256 MiB buffer, and 10^5 and 10^6 nodes with a mesh each, in both forms.
+// Each iteration writes the same file all three ways; the reported time is
+// DoSave's, the counters give the times, the heap peaks and their ratios.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -118,15 +123,43 @@ void FillNodes(Model& model) {
   }
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 std::string Folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "ovra-save-bench-XXXXXX").string();
   return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
+// The floor: the file's bytes, already in memory, written with plain write
+// calls of 4 MiB each into a file opened as the library opens its file.
+void WritePlainly(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  constexpr size_t kPiece = size_t(4) << 20;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, std::min(kPiece, bytes.size() - done));
+    if (wrote <= 0) break;
+    done += size_t(wrote);
+  }
+  ::close(fd);
+}
+
+struct Totals {
+  double seconds = 0;
+  double peakBytes = 0;
+  void Add(const Measured& run) {
+    seconds += run.seconds;
+    peakBytes = std::max(peakBytes, run.peakBytes);
+  }
+};
+
 // With `replace`, each write replaces the file of the previous one, as saving
 // over an existing file does; otherwise the target is removed first, untimed.
-void SaveBoth(benchmark::State& state, void (*fillModule)(ovraglTF::Model&),
-              void (*fillLibrary)(tinygltf::Model&), const char* extension, bool replace) {
+void SaveSideBySide(benchmark::State& state, void (*fillModule)(ovraglTF::Model&),
+                    void (*fillLibrary)(tinygltf::Model&), const char* extension, bool replace) {
   const std::string folder = Folder();
   const std::string path = folder + "/model" + extension;
   const bool binary = std::string(extension) == ".glb";
@@ -141,60 +174,61 @@ void SaveBoth(benchmark::State& state, void (*fillModule)(ovraglTF::Model&),
   auto* document = static_cast<OVRAGLTFDocument*>(made);
   document->SetFileHandle(OVRAFileHandle(new OVRAFile(OVRAFilePath(OVRAString(path.c_str(), "UTF8")))));
   document->SetImportData(data);
+  if (document->DoSave() != 0) state.SkipWithError("DoSave failed");
+  const std::string fileBytes = ReadFile(path);
 
-  Measured module{}, direct{};
-  const auto saveWithModule = [&] {
-    if (!replace) std::filesystem::remove(path);
-    return Measure([&] {
-      if (document->DoSave() != 0) state.SkipWithError("DoSave failed");
-    });
-  };
-  const auto saveWithLibrary = [&] {
-    if (!replace) std::filesystem::remove(path);
-    return Measure([&] {
-      tinygltf::TinyGLTF writer;
-      writer.WriteGltfSceneToFile(&library, path, /*embedImages=*/true, /*embedBuffers=*/true,
-                                  /*prettyPrint=*/true, /*writeBinary=*/binary);
-    });
-  };
-  bool moduleFirst = true;
+  const std::function<void()> writers[] = {
+      [&] {
+        if (document->DoSave() != 0) state.SkipWithError("DoSave failed");
+      },
+      [&] {
+        tinygltf::TinyGLTF writer;
+        writer.WriteGltfSceneToFile(&library, path, /*embedImages=*/true, /*embedBuffers=*/true,
+                                    /*prettyPrint=*/true, /*writeBinary=*/binary);
+      },
+      [&] { WritePlainly(path, fileBytes); }};
+  Totals totals[3];
+  size_t first = 0;
   for (auto _ : state) {
-    // Alternating the order keeps the allocator's and the file system's
-    // leftovers from favouring either side.
-    Measured m{}, d{};
-    if (moduleFirst) {
-      m = saveWithModule();
-      d = saveWithLibrary();
-    } else {
-      d = saveWithLibrary();
-      m = saveWithModule();
+    // Rotating the order keeps the allocator's and the file system's
+    // leftovers from favouring any side.
+    Measured module{};
+    for (size_t k = 0; k < 3; ++k) {
+      const size_t which = (first + k) % 3;
+      if (!replace) std::filesystem::remove(path);
+      const Measured run = Measure(writers[which]);
+      totals[which].Add(run);
+      if (which == 0) module = run;
     }
-    moduleFirst = !moduleFirst;
-    state.SetIterationTime(m.seconds);
-    module.seconds += m.seconds;
-    direct.seconds += d.seconds;
-    module.peakBytes = std::max(module.peakBytes, m.peakBytes);
-    direct.peakBytes = std::max(direct.peakBytes, d.peakBytes);
+    first = (first + 1) % 3;
+    state.SetIterationTime(module.seconds);
   }
   const double runs = double(state.iterations());
-  state.counters["module_ms"] = 1e3 * module.seconds / runs;
-  state.counters["library_ms"] = 1e3 * direct.seconds / runs;
-  state.counters["time_ratio"] = module.seconds / direct.seconds;
-  state.counters["module_peak_MiB"] = module.peakBytes / (1 << 20);
-  state.counters["library_peak_MiB"] = direct.peakBytes / (1 << 20);
-  state.counters["peak_ratio"] = module.peakBytes / direct.peakBytes;
+  const Totals& mine = totals[0];
+  const Totals& theirs = totals[1];
+  const Totals& floor = totals[2];
+  state.counters["module_ms"] = 1e3 * mine.seconds / runs;
+  state.counters["library_ms"] = 1e3 * theirs.seconds / runs;
+  state.counters["floor_ms"] = 1e3 * floor.seconds / runs;
+  state.counters["time_ratio"] = mine.seconds / theirs.seconds;
+  state.counters["to_floor"] = mine.seconds / floor.seconds;
+  state.counters["library_to_floor"] = theirs.seconds / floor.seconds;
+  state.counters["module_peak_MiB"] = mine.peakBytes / (1 << 20);
+  state.counters["library_peak_MiB"] = theirs.peakBytes / (1 << 20);
+  state.counters["module_peak_per_file_B"] = mine.peakBytes / double(fileBytes.size());
+  state.counters["file_MiB"] = double(fileBytes.size()) / (1 << 20);
   document->LowerReference();
   std::filesystem::remove_all(folder);
 }
 
 void BigBuffer(benchmark::State& state, const char* extension, bool replace) {
-  SaveBoth(state, FillBigBuffer<ovraglTF::Model>, FillBigBuffer<tinygltf::Model>, extension, replace);
+  SaveSideBySide(state, FillBigBuffer<ovraglTF::Model>, FillBigBuffer<tinygltf::Model>, extension, replace);
 }
 void ManyNodes(benchmark::State& state, const char* extension, bool replace) {
-  SaveBoth(state, FillNodes<ovraglTF::Model, 100000>, FillNodes<tinygltf::Model, 100000>, extension, replace);
+  SaveSideBySide(state, FillNodes<ovraglTF::Model, 100000>, FillNodes<tinygltf::Model, 100000>, extension, replace);
 }
 void MillionNodes(benchmark::State& state, const char* extension, bool replace) {
-  SaveBoth(state, FillNodes<ovraglTF::Model, 1000000>, FillNodes<tinygltf::Model, 1000000>, extension, replace);
+  SaveSideBySide(state, FillNodes<ovraglTF::Model, 1000000>, FillNodes<tinygltf::Model, 1000000>, extension, replace);
 }
 
 }  // namespace

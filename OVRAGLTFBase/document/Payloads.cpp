@@ -24,6 +24,9 @@ protected:
   }
 };
 
+// Records are written in batches of about this many bytes of text.
+constexpr size_t kWriteBytes = size_t(64) << 10;
+
 }  // namespace
 
 uint64_t Base64Payload::Length() const { return Base64Length(m_size); }
@@ -40,35 +43,37 @@ uint64_t RecordListPayload::Length() const {
 bool RecordListPayload::Write(std::ostream& stream) const {
   const bool pretty = m_indent >= 0;
   // The array is a member of the top-level object: one level in, its records two.
-  const std::string outer(pretty ? size_t(m_indent) : 0, ' ');
-  stream << (pretty ? "[\n" : "[");
-  for (size_t index = 0; index < m_count && stream; ++index) {
-    if (index > 0) stream << (pretty ? ",\n" : ",");
-    stream << outer << outer;
-    WriteRecord(stream, index);
+  const size_t level = pretty ? size_t(m_indent) : 0;
+  const std::string lineBreak = "\n" + std::string(2 * level, ' ');
+  std::string text = pretty ? "[\n" : "[";
+  for (size_t index = 0; index < m_count; ++index) {
+    if (index > 0) text += pretty ? ",\n" : ",";
+    text.append(2 * level, ' ');
+    AppendRecord(text, index, lineBreak);
+    if (text.size() >= kWriteBytes) {
+      if (!stream.write(text.data(), std::streamsize(text.size()))) return false;
+      text.clear();
+    }
   }
-  if (pretty) stream << '\n' << outer;
-  stream << ']';
-  return bool(stream);
+  if (pretty) text += "\n" + std::string(level, ' ');
+  text += ']';
+  return bool(stream.write(text.data(), std::streamsize(text.size())));
 }
 
 // The JSON library indents a nested value by its depth after each line break
 // of its own; texts hold no line break of theirs, which it escapes.
-void RecordListPayload::WriteRecord(std::ostream& stream, size_t index) const {
+void RecordListPayload::AppendRecord(std::string& text, size_t index, const std::string& lineBreak) const {
   library::Json record = m_serialize(index);
   if (record.is_null()) record = library::Json::object();  // see WriteEmptyRecordsAsObjects
-  const std::string text = record.dump(m_indent);
-  if (m_indent < 0) {
-    stream << text;
-    return;
-  }
-  const std::string depth(2 * size_t(m_indent), ' ');
+  const std::string dumped = record.dump(m_indent);
   size_t from = 0;
-  for (size_t lineEnd = text.find('\n'); lineEnd != std::string::npos; lineEnd = text.find('\n', from)) {
-    stream.write(text.data() + from, std::streamsize(lineEnd + 1 - from)) << depth;
-    from = lineEnd + 1;
+  if (m_indent >= 0) {
+    for (size_t end = dumped.find('\n'); end != std::string::npos; end = dumped.find('\n', from)) {
+      text.append(dumped, from, end - from) += lineBreak;
+      from = end + 1;
+    }
   }
-  stream.write(text.data() + from, std::streamsize(text.size() - from));
+  text.append(dumped, from, std::string::npos);
 }
 
 }  // namespace ovra::document

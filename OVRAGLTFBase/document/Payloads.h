@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "GltfLibrary.h"
 #include "SplicedText.h"
@@ -36,7 +37,7 @@ public:
   bool Write(std::ostream& stream) const override;
 
 private:
-  void WriteRecord(std::ostream& stream, size_t index) const;
+  void AppendRecord(std::string& text, size_t index, const std::string& lineBreak) const;
 
   size_t m_count;
   Serialize m_serialize;
