@@ -395,6 +395,16 @@ const WriterCase kWriterCases[] = {
        AddBuffers(m, {{kPiece - 1, false}, {kPiece, false}, {kPiece + 1, true}, {2 * kPiece + 2, false}});
      }},
     {"ImagesOfEveryEncoding", [](ovraglTF::Model& m) { AddImages(m); }},
+    {"ImageOfSeveralPieces",
+     [](ovraglTF::Model& m) {
+       ovraglTF::Image image = ovrasamples::WoodImage();
+       image.mimeType = "image/bmp";
+       image.width = image.height = 800;
+       image.component = 3;
+       image.image.resize(800 * 800 * 3);
+       for (size_t i = 0; i < image.image.size(); ++i) image.image[i] = static_cast<unsigned char>(i % 251);
+       m.images.push_back(image);
+     }},
     {"ManyNodesAndMeshes", [](ovraglTF::Model& m) { AddRecords(m, 300); }},
     {"OneNodeAndMesh", [](ovraglTF::Model& m) { AddRecords(m, 1); }},
     // A text that looks like the save's own placeholders.

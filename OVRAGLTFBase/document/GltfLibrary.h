@@ -12,10 +12,13 @@
 // - UpdateImageObject: the file name whose extension picks an image's encoder,
 //   handed to an image writer callback; SerializeGltfImage: the image's object
 //   for the uri that callback returned;
+// - WriteImageData's encoders, stb_image_write's PNG, JPEG (quality 100) and
+//   BMP writers, with its WriteToMemory_stbi, and its rule for PNG pixels;
 // - the library's JSON type, nlohmann::json, whose dump is the file's text.
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "OVRAGLTFModel.h"
 
@@ -40,5 +43,12 @@ Json SerializeBufferWithoutData(const tinygltf::Buffer& buffer);
 // offers it with every image embedded; `index` names an image without uri
 // and name.
 Json SerializeImage(const tinygltf::Image& image, int index, ImageWriter writer, void* context);
+
+// The bytes that the library's default image writer encodes `image` into for
+// a file name's `extension` ("png", "jpg", "bmp"), and the data URI's prefix
+// for them; false when it encodes nothing. The pixels must hold what the
+// image's size says.
+bool EncodeImage(const tinygltf::Image& image, const std::string& extension, std::vector<unsigned char>& bytes,
+                 std::string& uriPrefix);
 
 }  // namespace ovra::document::library

@@ -21,9 +21,7 @@ bool WriteModel(const ovraglTF::Model& model, const std::string& target, bool bi
   if (!gltfsave::FitsWriterLimits(model, binary)) return false;
   gltfsave::ReplacingFile file;
   if (!file.Open(target)) return false;
-  if (!gltfsave::WriteScene(model, file.Stream(), /*prettyPrint=*/true, /*writeBinary=*/binary,
-                            gltfsave::WriteImageIfEncodable))
-    return false;
+  if (!gltfsave::WriteScene(model, file.Stream(), /*prettyPrint=*/true, /*writeBinary=*/binary)) return false;
   return file.Commit();
 }
 

@@ -9,13 +9,6 @@ namespace {
 // filter bytes, the growing PNG stream) far from overflowing.
 constexpr uint64_t kMaxPixelBytes = uint64_t(1) << 28;
 
-bool IsEncoderExtension(const std::string& fileName) {
-  const size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos) return false;
-  const std::string extension = fileName.substr(dot + 1);
-  return extension == "png" || extension == "jpg" || extension == "bmp";
-}
-
 // The encoders read width x height x channels bytes without checking the list.
 bool HasPixelsFor(const tinygltf::Image& image) {
   if (image.width <= 0 || image.height <= 0) return false;
@@ -28,11 +21,8 @@ bool HasPixelsFor(const tinygltf::Image& image) {
 
 }  // namespace
 
-bool WriteImageIfEncodable(const std::string* basePath, const std::string* fileName,
-                           const tinygltf::Image* image, bool embedImages, std::string* uri,
-                           void* userData) {
-  if (!IsEncoderExtension(*fileName) || !HasPixelsFor(*image)) return false;
-  return tinygltf::WriteImageData(basePath, fileName, image, embedImages, uri, userData);
+bool IsEncodable(const tinygltf::Image& image, const std::string& extension) {
+  return (extension == "png" || extension == "jpg" || extension == "bmp") && HasPixelsFor(image);
 }
 
 }  // namespace gltfsave

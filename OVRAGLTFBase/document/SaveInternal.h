@@ -41,11 +41,8 @@ bool FitsWriterLimits(const tinygltf::Model& model, bool binary);
 // True when `size` bytes fit the 32-bit length fields of a GLB.
 bool FitsGlbLength(uint64_t size);
 
-// The image writer installed for every save: hands an image to the library's
-// own encoder only when it can encode it safely, otherwise reports it as not
-// written so that it keeps its uri.
-bool WriteImageIfEncodable(const std::string* basePath, const std::string* fileName,
-                           const tinygltf::Image* image, bool embedImages, std::string* uri,
-                           void* userData);
+// Whether the library's encoder for `extension` ("png", "jpg", "bmp") can
+// take `image` safely.
+bool IsEncodable(const tinygltf::Image& image, const std::string& extension);
 
 }  // namespace gltfsave

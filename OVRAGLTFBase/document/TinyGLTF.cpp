@@ -49,6 +49,28 @@ Json SerializeImage(const tinygltf::Image& image, int index, ImageWriter writer,
   return output;
 }
 
+// As WriteImageData encodes, without its base64 text.
+bool EncodeImage(const tinygltf::Image& image, const std::string& extension, std::vector<unsigned char>& bytes,
+                 std::string& uriPrefix) {
+  const unsigned char* pixels = image.image.data();
+  bool encoded = false;
+  if (extension == "png") {
+    encoded = image.bits == 8 && image.pixel_type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+              stbi_write_png_to_func(tinygltf::WriteToMemory_stbi, &bytes, image.width, image.height,
+                                     image.component, pixels, 0);
+    uriPrefix = "data:image/png;base64,";
+  } else if (extension == "jpg") {
+    encoded = stbi_write_jpg_to_func(tinygltf::WriteToMemory_stbi, &bytes, image.width, image.height,
+                                     image.component, pixels, 100);
+    uriPrefix = "data:image/jpeg;base64,";
+  } else if (extension == "bmp") {
+    encoded = stbi_write_bmp_to_func(tinygltf::WriteToMemory_stbi, &bytes, image.width, image.height,
+                                     image.component, pixels);
+    uriPrefix = "data:image/bmp;base64,";
+  }
+  return encoded;
+}
+
 }  // namespace ovra::document::library
 
 namespace gltfsave {
