@@ -78,12 +78,20 @@ bool WriteThenPatch(std::ostream& stream, std::streampos start, const SplicedTex
   return bool(stream);
 }
 
+// Whether the stream can go back to where it stands, and where that is.
+bool CanSeek(std::ostream& stream, std::streampos& here) {
+  here = stream.tellp();
+  if (here == std::streampos(-1)) return false;
+  if (stream.seekp(here)) return true;
+  stream.clear();  // it was good before the attempt
+  return false;
+}
+
 }  // namespace
 
 bool WriteGlb(std::ostream& stream, const SplicedText& json, const std::vector<unsigned char>& bin) {
-  if (json.CountsCheaply()) return WriteCounted(stream, json, bin);
-  const std::streampos start = stream.tellp();
-  if (start == std::streampos(-1)) return WriteCounted(stream, json, bin);
+  std::streampos start;
+  if (json.CountsCheaply() || !CanSeek(stream, start)) return WriteCounted(stream, json, bin);
   return WriteThenPatch(stream, start, json, bin);
 }
 
