@@ -2,7 +2,8 @@
 # Converts one generated binary STL of 10^6 triangles to GLB with ovra-gltf and
 # with assimp, side by side, and prints wall time and peak memory of both and
 # their ratios (best of RUNS runs each). Installs assimp-utils and GNU time
-# when missing and builds the tool first.
+# when missing and builds the tool first. OVRA_BASELINE_TOOL names another
+# build of ovra-gltf (an earlier commit's) to measure in the same run.
 # Usage: bash bench/stl_convert.sh [TRIANGLES [RUNS]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,6 +56,10 @@ measure() {
 
 read -r ours_s ours_kb ours_bytes < <(measure "$tool" convert "$work/in.stl" "$work/out.glb")
 read -r assimp_s assimp_kb assimp_bytes < <(measure assimp export "$work/in.stl" "$work/out.glb")
+baseline=${OVRA_BASELINE_TOOL:-}
+if [ -n "$baseline" ]; then
+  read -r base_s base_kb base_bytes < <(measure "$baseline" convert "$work/in.stl" "$work/out.glb")
+fi
 stl_bytes=$(stat -c %s "$work/in.stl")
 
 echo "binary STL: $triangles triangles, $((stl_bytes / 1048576)) MiB; best of $runs runs each"
@@ -65,3 +70,9 @@ printf '%-10s %10.2f %14.1f %12.1f\n' assimp "$assimp_s" "$(awk "BEGIN{print $as
   "$(awk "BEGIN{print $assimp_bytes/1048576}")"
 awk -v a="$assimp_s" -v o="$ours_s" -v am="$assimp_kb" -v om="$ours_kb" 'BEGIN {
   printf "assimp / ovra-gltf: %.1fx the time, %.1fx the memory\n", (o > 0 ? a / o : 0), am / om }'
+if [ -n "$baseline" ]; then
+  printf '%-10s %10.2f %14.1f %12.1f\n' baseline "$base_s" "$(awk "BEGIN{print $base_kb/1024}")" \
+    "$(awk "BEGIN{print $base_bytes/1048576}")"
+  awk -v b="$base_s" -v o="$ours_s" -v bm="$base_kb" -v om="$ours_kb" 'BEGIN {
+    printf "ovra-gltf / baseline: %.2fx the time, %.2fx the memory\n", (b > 0 ? o / b : 0), om / bm }'
+fi
