@@ -3,6 +3,9 @@
 // 256 MiB buffer, and 10^5 and 10^6 nodes with a mesh each, in both forms.
 // Each iteration writes the same file all three ways; the reported time is
 // DoSave's, the counters give the times, the heap peaks and their ratios.
+// DoSave syncs the file and its folder, the library and the floor do not:
+// the *_synced_ms counters add what syncing their file and folder afterwards
+// takes, so durable_ratio and to_durable_floor compare at equal durability.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -18,6 +21,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "OVRAGLTFDocument.h"
 #include "OVRAGLTFEntryPoints.h"
@@ -123,6 +127,17 @@ void FillNodes(Model& model) {
   }
 }
 
+// What makes a written file durable: syncing it, then the folder that names it.
+void Sync(const std::string& file, const std::string& folder) {
+  for (const auto& [path, flags] : {std::pair{file, O_RDONLY}, std::pair{folder, O_RDONLY | O_DIRECTORY}}) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+  }
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -149,6 +164,7 @@ void WritePlainly(const std::string& path, const std::string& bytes) {
 
 struct Totals {
   double seconds = 0;
+  double syncSeconds = 0;  // syncing afterwards, for the writers that do not
   double peakBytes = 0;
   void Add(const Measured& run) {
     seconds += run.seconds;
@@ -199,6 +215,7 @@ void SaveSideBySide(benchmark::State& state, void (*fillModule)(ovraglTF::Model&
       const Measured run = Measure(writers[which]);
       totals[which].Add(run);
       if (which == 0) module = run;
+      else totals[which].syncSeconds += Measure([&] { Sync(path, folder); }).seconds;
     }
     first = (first + 1) % 3;
     state.SetIterationTime(module.seconds);
@@ -210,11 +227,15 @@ void SaveSideBySide(benchmark::State& state, void (*fillModule)(ovraglTF::Model&
   state.counters["module_ms"] = 1e3 * mine.seconds / runs;
   state.counters["library_ms"] = 1e3 * theirs.seconds / runs;
   state.counters["floor_ms"] = 1e3 * floor.seconds / runs;
+  state.counters["library_synced_ms"] = 1e3 * (theirs.seconds + theirs.syncSeconds) / runs;
+  state.counters["floor_synced_ms"] = 1e3 * (floor.seconds + floor.syncSeconds) / runs;
   state.counters["time_ratio"] = mine.seconds / theirs.seconds;
+  state.counters["durable_ratio"] = mine.seconds / (theirs.seconds + theirs.syncSeconds);
   state.counters["to_floor"] = mine.seconds / floor.seconds;
-  state.counters["library_to_floor"] = theirs.seconds / floor.seconds;
+  state.counters["to_durable_floor"] = mine.seconds / (floor.seconds + floor.syncSeconds);
   state.counters["module_peak_MiB"] = mine.peakBytes / (1 << 20);
   state.counters["library_peak_MiB"] = theirs.peakBytes / (1 << 20);
+  state.counters["peak_ratio"] = mine.peakBytes / theirs.peakBytes;
   state.counters["module_peak_per_file_B"] = mine.peakBytes / double(fileBytes.size());
   state.counters["file_MiB"] = double(fileBytes.size()) / (1 << 20);
   document->LowerReference();

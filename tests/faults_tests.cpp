@@ -58,6 +58,22 @@ int32_t SaveTo(const std::string& path, size_t bytes, int buffers = 1) {
   return document->DoSave().GetCode();
 }
 
+// Saves `data` over an earlier file in each form: a failed save leaves it, a
+// successful one replaces it, and no other file appears.
+void ExpectSavesOverEarlierFiles(std::shared_ptr<importData> data, int32_t result) {
+  TempDir folder;
+  for (const char* name : {"model.gltf", "model.glb"}) {
+    const std::string target = folder / name;
+    WriteFile(target, kEarlier);
+    HostDocument document;
+    document.SetPath(target);
+    document->SetImportData(data);
+    EXPECT_EQ(document->DoSave(), result) << name;
+    EXPECT_EQ(ReadBytes(target) == kEarlier, result != 0) << name;
+  }
+  EXPECT_EQ(ListDir(folder.path()), (std::vector<std::string>{"model.glb", "model.gltf"}));
+}
+
 // ---------------------------------------------------------------------------
 // Faults the host stand-in injects or the target's path brings.
 
@@ -137,25 +153,15 @@ void PrintTo(const Bound& bound, std::ostream* out) { *out << bound.componentTyp
 class AccessorBound : public ::testing::TestWithParam<Bound> {};
 
 TEST_P(AccessorBound, IsWrittenOnlyWhenItFits) {
-  TempDir folder;
-  for (const char* name : {"model.gltf", "model.glb"}) {
-    const std::string target = folder / name;
-    WriteFile(target, kEarlier);
-    std::shared_ptr<importData> data = ModelWithBuffer(16);
-    ovraglTF::Accessor accessor;
-    accessor.componentType = GetParam().componentType;
-    accessor.type = TINYGLTF_TYPE_SCALAR;
-    accessor.count = 1;
-    accessor.minValues = {0};
-    accessor.maxValues = {GetParam().value};
-    OVRAGLTFUtilities::Add(data, accessor);
-    HostDocument document;
-    document.SetPath(target);
-    document->SetImportData(data);
-    EXPECT_EQ(document->DoSave(), GetParam().result) << name;
-    EXPECT_EQ(ReadBytes(target) == kEarlier, GetParam().result != 0) << name;
-  }
-  EXPECT_EQ(ListDir(folder.path()), (std::vector<std::string>{"model.glb", "model.gltf"}));
+  std::shared_ptr<importData> data = ModelWithBuffer(16);
+  ovraglTF::Accessor accessor;
+  accessor.componentType = GetParam().componentType;
+  accessor.type = TINYGLTF_TYPE_SCALAR;
+  accessor.count = 1;
+  accessor.minValues = {0};
+  accessor.maxValues = {GetParam().value};
+  OVRAGLTFUtilities::Add(data, accessor);
+  ExpectSavesOverEarlierFiles(data, GetParam().result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,6 +176,97 @@ INSTANTIATE_TEST_SUITE_P(
                       Bound{TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, NAN, OVRA_FAILURE},
                       // Float bounds are written as doubles, whatever their size.
                       Bound{TINYGLTF_COMPONENT_TYPE_FLOAT, 1e300, OVRA_SUCCESS}));
+
+// ---------------------------------------------------------------------------
+// A number JSON has no text for, or extras nested past the bound, is refused
+// before the target is touched; the writer would put null there, or copy the
+// nested tree at every level and run out of stack.
+
+using ovraglTF::Value;
+
+// `depth` arrays, one inside the other, around a number; built and taken
+// apart without recursion, which a deep tree would overflow.
+Value Nested(size_t depth) {
+  Value value(1);
+  for (size_t i = 0; i < depth; ++i) {
+    Value::Array outer;
+    outer.push_back(std::move(value));  // an initializer list would copy the tree
+    value = Value(std::move(outer));
+  }
+  return value;
+}
+
+void Dismantle(Value& value) {
+  while (value.IsArray() && !value.Get<Value::Array>().empty()) {
+    Value inner = std::move(value.Get<Value::Array>().front());
+    value = std::move(inner);
+  }
+}
+
+struct Spoil {
+  const char* name;
+  std::function<void(ovraglTF::Model&)> apply;
+  int32_t result;
+};
+
+void PrintTo(const Spoil& spoil, std::ostream* out) { *out << spoil.name; }
+
+class ModelContent : public ::testing::TestWithParam<Spoil> {};
+
+TEST_P(ModelContent, IsRefusedBeforeWritingWhenJsonCannotCarryIt) {
+  std::shared_ptr<importData> data = ModelWithBuffer(16);
+  ovraglTF::Model& model = *data->model;
+  model.materials.emplace_back();
+  model.cameras.emplace_back();
+  model.cameras[0].type = "perspective";
+  model.cameras[0].perspective.yfov = 0.8;
+  model.cameras[0].perspective.znear = 0.1;
+  GetParam().apply(model);
+  ExpectSavesOverEarlierFiles(data, GetParam().result);
+  for (ovraglTF::Node& node : model.nodes) Dismantle(node.extras);
+}
+
+const double kNaN = std::nan("");
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, ModelContent,
+    ::testing::Values(
+        Spoil{"NodeMatrixNaN", [](ovraglTF::Model& m) { m.nodes[0].matrix.assign(16, kNaN); }, OVRA_FAILURE},
+        Spoil{"NodeTranslationInfinite", [](ovraglTF::Model& m) { m.nodes[0].translation = {0, HUGE_VAL, 0}; },
+              OVRA_FAILURE},
+        Spoil{"BaseColorInfinite",
+              [](ovraglTF::Model& m) { m.materials[0].pbrMetallicRoughness.baseColorFactor[2] = -HUGE_VAL; },
+              OVRA_FAILURE},
+        Spoil{"NormalScaleNaN", [](ovraglTF::Model& m) { m.materials[0].normalTexture.scale = kNaN; }, OVRA_FAILURE},
+        Spoil{"CameraFieldOfViewInfinite", [](ovraglTF::Model& m) { m.cameras[0].perspective.yfov = HUGE_VAL; },
+              OVRA_FAILURE},
+        Spoil{"FloatAccessorBoundNaN",
+              [](ovraglTF::Model& m) {
+                m.accessors.emplace_back();
+                m.accessors[0].componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+                m.accessors[0].type = TINYGLTF_TYPE_SCALAR;
+                m.accessors[0].maxValues = {kNaN};
+              },
+              OVRA_FAILURE},
+        Spoil{"LightRangeInfinite",
+              [](ovraglTF::Model& m) {
+                m.lights.emplace_back();
+                m.lights[0].range = HUGE_VAL;
+              },
+              OVRA_FAILURE},
+        Spoil{"NaNDeepInNodeExtras",
+              [](ovraglTF::Model& m) {
+                m.nodes[0].extras = Value(Value::Object{{"a", Value(Value::Array{Value(1), Value(kNaN)})}});
+              },
+              OVRA_FAILURE},
+        Spoil{"InfinityInASceneExtension",
+              [](ovraglTF::Model& m) { m.scenes[0].extensions["EXT_test"] = Value(HUGE_VAL); }, OVRA_FAILURE},
+        Spoil{"NaNInTheModelsExtras", [](ovraglTF::Model& m) { m.extras = Value(kNaN); }, OVRA_FAILURE},
+        Spoil{"ExtrasAtTheBound", [](ovraglTF::Model& m) { m.nodes[0].extras = Nested(100); }, OVRA_SUCCESS},
+        Spoil{"ExtrasPastTheBound", [](ovraglTF::Model& m) { m.nodes[0].extras = Nested(101); }, OVRA_FAILURE},
+        Spoil{"ExtrasDeeperThanAnyStack", [](ovraglTF::Model& m) { m.nodes[0].extras = Nested(200000); },
+              OVRA_FAILURE}),
+    [](const ::testing::TestParamInfo<Spoil>& info) { return std::string(info.param.name); });
 
 // A JPEG of busy pixels drives the encoder's bit buffer past int's sign bit,
 // which the sanitized builds must accept (found by fuzzing); the file loads.

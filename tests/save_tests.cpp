@@ -229,15 +229,18 @@ TEST_P(SaveRoundTrip, LoaderReadsBackTheModel) {
 INSTANTIATE_TEST_SUITE_P(Forms, SaveRoundTrip, ::testing::Values("a.gltf", "a.glb"));
 
 // A node or scene with nothing set is an empty object, never null: strict
-// readers refuse null records.
+// readers refuse null records. The model's own extras are not records.
 TEST_P(SaveRoundTrip, BareRecordsAreEmptyObjects) {
   model().scenes.resize(2);  // the second stays bare
   ovraglTF::Node bare;
   ASSERT_EQ(OVRAGLTFUtilities::Add(data, bare, -1), 0);
+  // The library writes an empty list as null.
+  model().extras = ovraglTF::Value(ovraglTF::Value::Array{ovraglTF::Value(ovraglTF::Value::Array{}), ovraglTF::Value(1)});
   ASSERT_EQ(SaveAs(GetParam()), 0);
   const json file = JsonOf(dir / GetParam());
   EXPECT_EQ(file.at("nodes"), json::array({json::object()}));
   EXPECT_EQ(file.at("scenes").at(1), json::object());
+  EXPECT_EQ(file.at("extras"), json::array({nullptr, 1}));
   const tinygltf::Model back = Load(dir / GetParam());
   EXPECT_EQ(back.scenes.size(), 2u);
   EXPECT_EQ(back.nodes.size(), 1u);
@@ -259,15 +262,16 @@ TEST_F(Save, ModelIsUnchangedAndSavesTwiceAlike) {
   EXPECT_EQ(model().meshes[1].primitives.size(), 1u);
 }
 
-TEST_F(Save, FileGetsTheUmaskPermissions) {
+TEST_F(Save, NewFileGetsTheUmaskPermissions) {
   for (mode_t mask : {022, 077}) {
+    std::filesystem::remove(dir / "perm.glb");
     const mode_t previous = ::umask(mask);
     const OVRAResult result = SaveAs("perm.glb");
     ::umask(previous);
     ASSERT_EQ(result, 0);
     struct stat info {};
     ASSERT_EQ(::stat((dir / "perm.glb").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
   }
 }
 
@@ -453,6 +457,21 @@ TEST_P(SaveLikeTheLibrary, WritesItsBytesInBothForms) {
 INSTANTIATE_TEST_SUITE_P(Models, SaveLikeTheLibrary, ::testing::ValuesIn(kWriterCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A pipe cannot go back to complete a GLB's header: the save counts the JSON
+// text before writing it, and the reader gets the same bytes as a file does.
+TEST_F(Save, PipeGetsTheSameBytesAsAFile) {
+  AddRecords(model(), 50);
+  AddBuffers(model(), {{kPiece + 5, false}, {7, false}});
+  ASSERT_EQ(SaveAs("a.glb"), 0);
+  const std::string pipe = dir / "pipe.glb";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadBytes(pipe); });
+  EXPECT_EQ(SaveTo(pipe), 0);
+  reader.join();
+  EXPECT_TRUE(received == ReadBytes(dir / "a.glb")) << received.size() << " bytes";
+}
+
 // --- Images ----------------------------------------------------------------
 
 struct ImageCase {
@@ -505,7 +524,11 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"UnknownMime", "", "image/ktx2", 8, kUByte, 16, nullptr},
         ImageCase{"EmptyPixels", "", "image/png", 8, kUByte, 0, nullptr},
         ImageCase{"ShortPixels", "", "image/jpeg", 8, kUByte, 15, nullptr},
-        ImageCase{"ShortFor16Bit", "", "image/bmp", 16, kUShort, 16, nullptr},
+        // JPEG and BMP encode 8-bit data whatever `bits` says.
+        ImageCase{"BmpOf16Bits", "", "image/bmp", 16, kUShort, 16, "data:image/bmp;base64,"},
+        ImageCase{"JpegOfDefaultBits", "", "image/jpeg", -1, -1, 16, "data:image/jpeg;base64,"},
+        ImageCase{"BmpOfDefaultBits", "", "image/bmp", -1, -1, 16, "data:image/bmp;base64,"},
+        ImageCase{"PngOfDefaultBits", "", "image/png", -1, -1, 16, nullptr},
         ImageCase{"EmptyPixelsKeepUri", "tex/wood.png", "", 8, kUByte, 0, "tex/wood.png"},
         ImageCase{"Ktx2KeepsUri", "tex/wood.ktx2", "", 8, kUByte, 16, "tex/wood.ktx2"},
         ImageCase{"GifKeepsUri", "a.gif", "", 8, kUByte, 16, "a.gif"},
@@ -523,6 +546,79 @@ TEST_F(Save, ImageWithoutNameIsNamedByItsIndex) {
   const json images = JsonOf(dir / "i.gltf").at("images");
   EXPECT_FALSE(images[0].contains("uri"));
   EXPECT_EQ(images[1].at("uri").get<std::string>().rfind("data:image/png;base64,", 0), 0u);
+}
+
+// Sizes at and past what the encoders hold: JPEG's sides are 16-bit. An image
+// without a uri that cannot be encoded for its size fails the save, since the
+// file would hold it undecodable or as "bufferView": -1; with a uri it keeps
+// the uri.
+struct SizeCase {
+  const char* label;
+  const char* uri;
+  int width;
+  int height;
+  int32_t result;
+  const char* writtenUri;  // a prefix or the exact uri; nullptr: the save failed
+};
+
+class SaveImageSize : public Save, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SaveImageSize, EncodedWithinTheEncodersLimitsOnly) {
+  const SizeCase& c = GetParam();
+  const std::string target = dir / "i.glb";
+  std::ofstream(target) << "earlier";
+  ovraglTF::Image image;
+  image.mimeType = "image/jpeg";
+  image.uri = c.uri;
+  image.width = c.width;
+  image.height = c.height;
+  image.component = 3;
+  image.image.assign(size_t(c.width) * size_t(c.height) * 3, 90);
+  OVRAGLTFUtilities::Add(data, image);
+  ASSERT_EQ(SaveTo(target), c.result);
+  if (!c.writtenUri) {
+    EXPECT_EQ(ReadBytes(target), "earlier");
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"i.glb"});
+    return;
+  }
+  const std::string uri = JsonOf(target).at("images").at(0).at("uri");
+  EXPECT_EQ(uri.rfind(c.writtenUri, 0), 0u) << uri.substr(0, 40);
+  if (uri.rfind("data:", 0) == 0) {
+    const tinygltf::Model back = Load(target);
+    EXPECT_EQ(back.images.at(0).width, c.width);
+    EXPECT_EQ(back.images.at(0).height, c.height);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jpeg, SaveImageSize,
+    ::testing::Values(SizeCase{"WidestEncoded", "", 65535, 1, OVRA_SUCCESS, "data:image/jpeg;base64,"},
+                      SizeCase{"TallestEncoded", "", 1, 65535, OVRA_SUCCESS, "data:image/jpeg;base64,"},
+                      SizeCase{"TooWideFails", "", 70000, 1, OVRA_FAILURE, nullptr},
+                      SizeCase{"TooTallFails", "", 1, 70000, OVRA_FAILURE, nullptr},
+                      SizeCase{"TooWideKeepsUri", "wide.jpg", 70000, 1, OVRA_SUCCESS, "wide.jpg"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// An 8192 x 8192 RGBA texture (256 MiB of pixels) and a pixel list of 4 GiB,
+// of which the encoder reads what the size needs. Held in memory and slow to
+// encode, so they run only when OVRA_LARGE_TESTS is set.
+TEST_F(Save, LargeImagesAreEncoded) {
+  if (!std::getenv("OVRA_LARGE_TESTS")) GTEST_SKIP() << "set OVRA_LARGE_TESTS=1 to run";
+  ovraglTF::Image texture = ovrasamples::WoodImage();
+  texture.width = texture.height = 8192;
+  texture.image.assign(size_t(8192) * 8192 * 4, 0);
+  for (size_t i = 0; i < texture.image.size(); i += 4093) texture.image[i] = uint8_t(i);
+  OVRAGLTFUtilities::Add(data, texture);
+  ovraglTF::Image longList = ovrasamples::WoodImage();
+  longList.image.resize(size_t(1) << 32, 1);
+  OVRAGLTFUtilities::Add(data, longList);
+  ASSERT_EQ(SaveAs("large.glb"), 0);
+  model().images.clear();
+  const tinygltf::Model back = Load(dir / "large.glb");
+  ASSERT_EQ(back.images.size(), 2u);
+  EXPECT_EQ(back.images[0].width, 8192);
+  EXPECT_EQ(back.images[0].image.size(), size_t(8192) * 8192 * 4);
+  EXPECT_EQ(back.images[1].image, ovrasamples::WoodImage().image);
 }
 
 // --- Failures --------------------------------------------------------------

@@ -18,7 +18,7 @@ bool IsJsonForm(const OVRAFilePath& path) {
 }
 
 bool WriteModel(const ovraglTF::Model& model, const std::string& target, bool binary) {
-  if (!gltfsave::FitsWriterLimits(model, binary)) return false;
+  if (!gltfsave::FitsWriterLimits(model, binary) || !gltfsave::FitsFile(model)) return false;
   gltfsave::ReplacingFile file;
   if (!file.Open(target)) return false;
   if (!gltfsave::WriteScene(model, file.Stream(), /*prettyPrint=*/true, /*writeBinary=*/binary)) return false;

@@ -47,8 +47,6 @@ bool FitsWriterLimits(const tinygltf::Model& model, bool binary) {
   if (!std::all_of(model.accessors.begin(), model.accessors.end(), BoundsFitInt)) return false;
   for (const tinygltf::Buffer& buffer : model.buffers)
     if (buffer.data.size() >= kLengthLimit) return false;
-  for (const tinygltf::Image& image : model.images)
-    if (image.image.size() >= kLengthLimit) return false;
   return !binary || FitsGlbLength(GlbLowerBound(model));
 }
 

@@ -77,11 +77,15 @@ namespace gltfsave {
 
 // The library writes a record with nothing set (a bare node or scene) as null,
 // which glTF and strict readers refuse; glTF's form of it is an empty object.
-// Every top-level array of a glTF document lists objects or texts.
+// Only the record lists: a null in the model's own extras stays null.
 void WriteEmptyRecordsAsObjects(nlohmann::json& output) {
-  for (auto& member : output.items()) {
-    if (!member.value().is_array()) continue;
-    for (nlohmann::json& record : member.value())
+  static const char* const kRecordLists[] = {"accessors", "animations", "buffers", "bufferViews", "cameras",
+                                             "images",    "materials",  "meshes",  "nodes",       "samplers",
+                                             "scenes",    "skins",      "textures"};
+  for (const char* key : kRecordLists) {
+    const auto list = output.find(key);
+    if (list == output.end() || !list->is_array()) continue;
+    for (nlohmann::json& record : *list)
       if (record.is_null()) record = nlohmann::json::object();
   }
 }

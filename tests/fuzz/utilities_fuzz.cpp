@@ -4,6 +4,7 @@
 // file (which the glTF loader reads whenever the model is valid glTF), a save
 // that fails leaves an earlier file as it was and nothing new, and the only
 // exception that may escape is the JSON library's for text that is not UTF-8.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -106,6 +107,12 @@ private:
 constexpr int kMaxNodes = 20000;
 constexpr size_t kMaxBuffer = 1 << 16;
 constexpr size_t kMaxPixels = 1 << 15;
+// A pixel list made to fit its image's size may be this large, enough for a
+// JPEG past its 16-bit sides.
+constexpr uint64_t kMaxFittedPixels = 1 << 22;
+// The depth past which the save refuses extras, and how deep the input nests them.
+constexpr int kMaxExtrasDepth = 100;
+constexpr int kMaxNesting = 255;
 
 bool IsUTF8(const std::string& text) {
   try {
@@ -146,11 +153,24 @@ private:
     return value;
   }
 
+  // A leaf inside up to kMaxNesting arrays, built without copies.
+  ovraglTF::Value Nested() {
+    const int levels = m_in.Byte() % (kMaxNesting + 1);
+    ovraglTF::Value value(Number());
+    for (int i = 0; i < levels; ++i) {
+      ovraglTF::Value::Array outer;
+      outer.push_back(std::move(value));
+      value = ovraglTF::Value(std::move(outer));
+    }
+    return value;
+  }
+
   ovraglTF::Value Extras(int depth = 0) {
-    switch (m_in.Byte() % 5) {
+    switch (m_in.Byte() % 6) {
       case 0: return ovraglTF::Value();
       case 1: return ovraglTF::Value(Text());
       case 2: return ovraglTF::Value(Number());
+      case 5: return Nested();
       case 3: {
         ovraglTF::Value::Object members;
         if (depth < 2) members[Text()] = Extras(depth + 1);
@@ -270,6 +290,10 @@ private:
     image.bits = m_in.Pick(kBits);
     image.pixel_type = m_in.Pick(kPixelTypes);
     image.image.resize(m_in.Size(kMaxPixels));
+    // Or exactly what the size needs, however large within the bound.
+    const uint64_t fitted = uint64_t(std::max(image.width, 0)) * uint64_t(std::max(image.height, 0)) *
+                            uint64_t(std::max(image.component, 0));
+    if ((m_in.Byte() & 1) && fitted <= kMaxFittedPixels) image.image.resize(fitted);
     const uint8_t fill = m_in.Byte();
     for (size_t i = 0; i < image.image.size(); ++i) image.image[i] = static_cast<unsigned char>(fill * i);
     image.mimeType = m_in.Pick(kMimeTypes);
@@ -395,23 +419,53 @@ private:
 // ---------------------------------------------------------------------------
 // Saving and checking the outcome.
 
+// In memory where there is such a folder: every save syncs its file, which
+// on a disk would set the pace of the whole run.
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ovra-fuzz-XXXXXX").string();
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "ovra-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) Fail("cannot create a temporary folder");
     return std::filesystem::path(pattern);
   }();
   return folder;
 }
 
-// glTF has no null records; the save writes a record with nothing set as an
-// empty object.
-bool HasNullRecord(const nlohmann::json& root) {
-  for (const auto& member : root.items())
-    if (member.value().is_array())
-      for (const auto& record : member.value())
-        if (record.is_null()) return true;
-  return false;
+// The library writes an empty list as null, but a number JSON cannot carry
+// too: outside extras and extensions (whose empty lists the model may hold),
+// only those lists may be null. glTF has no null records either, and no
+// extras deeper than the save allows. Walks without recursion.
+const char* CheckNullsAndDepth(const nlohmann::json& root) {
+  static const std::vector<std::string> kEmptyLists = {"primitives", "attributes", "channels", "samplers", "targets"};
+  struct Item {
+    const nlohmann::json* value;
+    int depth;
+    bool free;  // inside extras or extensions
+  };
+  std::vector<Item> pending = {{&root, 0, false}};
+  while (!pending.empty()) {
+    const Item item = pending.back();
+    pending.pop_back();
+    // Five levels above the extras at most: the file, a list, a record, a part and its list.
+    if (item.depth > kMaxExtrasDepth + 6) return "a saved file nests deeper than the save allows";
+    if (item.value->is_array()) {
+      for (const auto& element : *item.value) {
+        if (element.is_null() && !item.free) return "a saved file holds a null record or number";
+        pending.push_back({&element, item.depth + 1, item.free});
+      }
+    } else if (item.value->is_object()) {
+      for (const auto& member : item.value->items()) {
+        const bool free = item.free || member.key() == "extras" || member.key() == "extensions";
+        const bool emptyList =
+            std::find(kEmptyLists.begin(), kEmptyLists.end(), member.key()) != kEmptyLists.end();
+        if (member.value().is_null() && !free && !emptyList) return "a saved file holds null for a number";
+        pending.push_back({&member.value(), item.depth + 1, free});
+      }
+    }
+  }
+  return nullptr;
 }
 
 // The whole file is there: a GLB's header and chunks add up to its size and
@@ -474,7 +528,7 @@ void CheckSave(Builder& builder, const char* name, bool earlierFile) {
     if (left != std::vector<std::string>{name}) Fail("a successful save left other files than its target");
     const std::string bytes = ovratest::ReadBytes(path);
     const nlohmann::json root = CheckComplete(bytes, binary);
-    if (HasNullRecord(root)) Fail("a saved file holds a null record");
+    if (const char* broken = CheckNullsAndDepth(root)) Fail(broken);
     if (builder.ValidGltf()) CheckLoads(path, binary);
   } else {
     if (!thrown && result != OVRA_FAILURE) Fail("a failed save returned " + std::to_string(result));

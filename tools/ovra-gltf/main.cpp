@@ -10,6 +10,7 @@
 #include "Convert.h"
 #include "Failure.h"
 #include "Host.h"
+#include "Interrupt.h"
 #include "OVRAString.h"
 #include "Progress.h"
 #include "Sample.h"
@@ -93,6 +94,7 @@ int Run(int argc, char** argv) {
   }
   const std::string output = argv[argc - 1];
   if (!IsOutputName(output)) throw Failure(output, "the output's name must end in .glb or .gltf");
+  const ovra::tool::RemoveOnInterrupt removeOnInterrupt(output);
   return sample ? Sample(output) : Convert(argv[2], output);
 }
 
