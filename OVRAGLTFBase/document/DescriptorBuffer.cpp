@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace gltfsave {
+namespace ovra::document {
 
 DescriptorBuffer::DescriptorBuffer(int fd, size_t capacity)
     : m_fd(fd), m_capacity(capacity), m_buffer(new char[capacity]) {
@@ -79,4 +79,4 @@ DescriptorBuffer::pos_type DescriptorBuffer::seekpos(pos_type position, std::ios
   return position;
 }
 
-}  // namespace gltfsave
+}  // namespace ovra::document

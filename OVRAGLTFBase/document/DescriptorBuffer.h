@@ -4,7 +4,7 @@
 #include <memory>
 #include <streambuf>
 
-namespace gltfsave {
+namespace ovra::document {
 
 // Collects output in a large buffer and hands it to write(2) on the
 // descriptor it was given, never by name. The first failing write is latched:
@@ -42,4 +42,4 @@ private:
   uint64_t m_written = 0;
 };
 
-}  // namespace gltfsave
+}  // namespace ovra::document

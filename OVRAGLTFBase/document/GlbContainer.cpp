@@ -54,7 +54,7 @@ void WriteRest(std::ostream& stream, uint64_t jsonLength, const std::vector<unsi
 bool WriteCounted(std::ostream& stream, const SplicedText& json, const std::vector<unsigned char>& bin) {
   const uint64_t jsonLength = json.Length();
   const uint64_t total = TotalLength(jsonLength, bin);
-  if (!gltfsave::FitsGlbLength(total)) return false;
+  if (!FitsGlbLength(total)) return false;
   WriteHeaders(stream, total, jsonLength);
   if (!json.Write(stream)) return false;
   WriteRest(stream, jsonLength, bin);
@@ -68,7 +68,7 @@ bool WriteThenPatch(std::ostream& stream, std::streampos start, const SplicedTex
   if (!json.Write(stream)) return false;
   const std::streamoff jsonLength = stream.tellp() - jsonStart;
   const uint64_t total = TotalLength(uint64_t(jsonLength), bin);
-  if (jsonStart == std::streampos(-1) || jsonLength < 0 || !gltfsave::FitsGlbLength(total)) return false;
+  if (jsonStart == std::streampos(-1) || jsonLength < 0 || !FitsGlbLength(total)) return false;
   WriteRest(stream, uint64_t(jsonLength), bin);
   const std::streampos end = stream.tellp();
   stream.seekp(start + std::streamoff(8));

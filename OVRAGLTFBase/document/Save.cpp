@@ -18,10 +18,10 @@ bool IsJsonForm(const OVRAFilePath& path) {
 }
 
 bool WriteModel(const ovraglTF::Model& model, const std::string& target, bool binary) {
-  if (!gltfsave::FitsWriterLimits(model, binary) || !gltfsave::FitsFile(model)) return false;
-  gltfsave::ReplacingFile file;
+  if (!ovra::document::FitsWriterLimits(model, binary) || !ovra::document::FitsFile(model)) return false;
+  ovra::document::ReplacingFile file;
   if (!file.Open(target)) return false;
-  if (!gltfsave::WriteScene(model, file.Stream(), /*prettyPrint=*/true, /*writeBinary=*/binary)) return false;
+  if (!ovra::document::WriteScene(model, file.Stream(), /*prettyPrint=*/true, /*writeBinary=*/binary)) return false;
   return file.Commit();
 }
 

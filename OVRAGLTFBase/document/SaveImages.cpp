@@ -3,7 +3,7 @@
 
 #include "SaveInternal.h"
 
-namespace gltfsave {
+namespace ovra::document {
 namespace {
 
 constexpr uint64_t kIntMax = INT_MAX;
@@ -76,4 +76,4 @@ bool IsTooLargeToEncode(const tinygltf::Image& image, const std::string& extensi
   return TakesFormat(image, extension) && !FitsEncoder(image, extension);
 }
 
-}  // namespace gltfsave
+}  // namespace ovra::document

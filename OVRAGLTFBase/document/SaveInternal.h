@@ -12,7 +12,7 @@
 #include "DescriptorBuffer.h"
 #include "OVRAGLTFModel.h"
 
-namespace gltfsave {
+namespace ovra::document {
 
 // Where a save writes: the folder, open, and the name in it, with symbolic
 // links followed once, before anything is written.
@@ -99,4 +99,4 @@ bool IsEncodable(const tinygltf::Image& image, const std::string& extension);
 // size is past the encoder's limits.
 bool IsTooLargeToEncode(const tinygltf::Image& image, const std::string& extension);
 
-}  // namespace gltfsave
+}  // namespace ovra::document

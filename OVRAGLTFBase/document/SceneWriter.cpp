@@ -10,14 +10,10 @@
 #include "SaveInternal.h"
 #include "SplicedText.h"
 
-namespace gltfsave {
+namespace ovra::document {
 namespace {
 
-using ovra::document::Base64Payload;
-using ovra::document::RecordListPayload;
-using ovra::document::SplicedText;
-using ovra::document::library::Json;
-namespace library = ovra::document::library;
+using library::Json;
 
 constexpr char kBufferUriPrefix[] = "data:application/octet-stream;base64,";
 
@@ -133,10 +129,10 @@ bool WriteScene(const ovraglTF::Model& model, std::ostream& stream, bool prettyP
       salt = text.UnusedSalt();
       continue;
     }
-    if (writeBinary) return ovra::document::WriteGlb(stream, text, *bin);
+    if (writeBinary) return WriteGlb(stream, text, *bin);
     return text.Write(stream) && stream.put('\n');
   }
   return false;
 }
 
-}  // namespace gltfsave
+}  // namespace ovra::document

@@ -5,7 +5,7 @@
 
 #include "OVRAGLTFModel.h"
 
-namespace gltfsave {
+namespace ovra::document {
 
 // Writes `model` as the library's WriteGltfSceneToStream writes an equal
 // library model with every buffer and image embedded: the same bytes, in the
@@ -20,4 +20,4 @@ bool WriteScene(const ovraglTF::Model& model, std::ostream& stream, bool prettyP
 // Turns the null entries of the document's top-level arrays into empty objects.
 void WriteEmptyRecordsAsObjects(nlohmann::json& output);
 
-}  // namespace gltfsave
+}  // namespace ovra::document

@@ -73,7 +73,7 @@ bool EncodeImage(const tinygltf::Image& image, const std::string& extension, std
 
 }  // namespace ovra::document::library
 
-namespace gltfsave {
+namespace ovra::document {
 
 // The library writes a record with nothing set (a bare node or scene) as null,
 // which glTF and strict readers refuse; glTF's form of it is an empty object.
@@ -90,4 +90,4 @@ void WriteEmptyRecordsAsObjects(nlohmann::json& output) {
   }
 }
 
-}  // namespace gltfsave
+}  // namespace ovra::document
