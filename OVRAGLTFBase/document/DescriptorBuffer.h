@@ -34,12 +34,14 @@ protected:
 private:
   bool Drain();
   bool WriteAll(const char* data, size_t count);
+  void StartWriteback();
 
   int m_fd;
   size_t m_capacity;
   std::unique_ptr<char[]> m_buffer;
   int m_error = 0;
   uint64_t m_written = 0;
+  uint64_t m_writebackFrom = 0;  // where the data not yet handed to the disk begins
 };
 
 }  // namespace ovra::document
