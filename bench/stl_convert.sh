@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Converts one generated binary STL of 10^6 triangles to GLB with ovra-gltf and
-# with assimp, side by side, and prints wall time and peak memory of both and
-# their ratios (best of RUNS runs each). Installs assimp-utils and GNU time
-# when missing and builds the tool first. OVRA_BASELINE_TOOL names another
-# build of ovra-gltf (an earlier commit's) to measure in the same run.
+# Converts one generated mesh of 10^6 triangles, as binary and as ASCII STL, to
+# GLB with ovra-gltf (welded, the default, and with --normals) and with assimp,
+# side by side in one run, and prints wall time, peak memory and output size of
+# each, and the time as a multiple of copying the input file (best of RUNS runs
+# each). Installs assimp-utils and GNU time when missing and builds the tool.
+# OVRA_BASELINE_TOOL names another build of ovra-gltf (an earlier commit's)
+# to measure in the same run.
 # Usage: bash bench/stl_convert.sh [TRIANGLES [RUNS]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,12 +19,15 @@ tool=$build/tools/ovra-gltf/ovra-gltf
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A wavy height field of (triangles / 2) quads, every facet with its normal.
+# A wavy height field of (triangles / 2) quads, every facet with its normal,
+# written in both forms.
 perl -e '
-  my ($n, $path) = @ARGV;
+  my ($n, $binary, $ascii) = @ARGV;
   my $cols = int(sqrt($n / 2)) || 1; my $rows = int(($n / 2 + $cols - 1) / $cols);
-  open(my $f, ">:raw", $path) or die "$path: $!";
-  print $f pack("a80 V", "binary STL height field", $n);
+  open(my $b, ">:raw", $binary) or die "$binary: $!";
+  open(my $a, ">:raw", $ascii) or die "$ascii: $!";
+  print $b pack("a80 V", "binary STL height field", $n);
+  print $a "solid height-field\n";
   sub h { my ($x, $y) = @_; return 0.05 * sin($x * 0.3) * cos($y * 0.2) }
   my $written = 0;
   for my $r (0 .. $rows - 1) { for my $c (0 .. $cols - 1) {
@@ -30,49 +35,60 @@ perl -e '
     for my $t ([0, 1, 2], [0, 2, 3]) {
       last if $written == $n;
       my @v = map { [$p[$_][0], $p[$_][1], h(@{$p[$_]})] } @$t;
-      my @a = map { $v[1][$_] - $v[0][$_] } 0 .. 2; my @b = map { $v[2][$_] - $v[0][$_] } 0 .. 2;
-      my @nn = ($a[1]*$b[2] - $a[2]*$b[1], $a[2]*$b[0] - $a[0]*$b[2], $a[0]*$b[1] - $a[1]*$b[0]);
+      my @e = map { $v[1][$_] - $v[0][$_] } 0 .. 2; my @f = map { $v[2][$_] - $v[0][$_] } 0 .. 2;
+      my @nn = ($e[1]*$f[2] - $e[2]*$f[1], $e[2]*$f[0] - $e[0]*$f[2], $e[0]*$f[1] - $e[1]*$f[0]);
       my $l = sqrt($nn[0]**2 + $nn[1]**2 + $nn[2]**2) || 1;
-      print $f pack("f<3 f<9 v", (map { $_ / $l } @nn), (map { @$_ } @v), 0);
+      @nn = map { $_ / $l } @nn;
+      print $b pack("f<3 f<9 v", @nn, (map { @$_ } @v), 0);
+      printf $a "  facet normal %.7e %.7e %.7e\n    outer loop\n", @nn;
+      printf $a "      vertex %.7e %.7e %.7e\n", @$_ for @v;
+      print $a "    endloop\n  endfacet\n";
       $written++;
     }
   } }
-  close($f) or die;
-' "$triangles" "$work/in.stl"
+  print $a "endsolid height-field\n";
+  close($b) or die; close($a) or die;
+' "$triangles" "$work/binary.stl" "$work/ascii.stl"
 
-# Prints "seconds kilobytes" of the best of $runs runs (least time, and least peak).
+# Prints "seconds kilobytes bytes" of the best of $runs runs (least time, and
+# least peak) of a command that writes $work/out. Wall time is taken by the
+# shell to the microsecond; GNU time gives the peak resident set.
 measure() {
   local best_time="" best_kb=""
   for _ in $(seq "$runs"); do
-    rm -f "$work/out.glb"
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
-    [ -s "$work/out.glb" ] || { echo "no output from: $*" >&2; exit 1; }
-    read -r t kb <"$work/time.txt"
+    rm -f "$work/out"*
+    local start=$EPOCHREALTIME
+    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+    local t kb out
+    t=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.4f", b - a}')
+    out=$(ls "$work"/out* 2>/dev/null | head -n 1)
+    [ -s "$out" ] || { echo "no output from: $*" >&2; exit 1; }
+    read -r kb <"$work/time.txt"
     if [ -z "$best_time" ] || awk "BEGIN{exit !($t < $best_time)}"; then best_time=$t; fi
     if [ -z "$best_kb" ] || [ "$kb" -lt "$best_kb" ]; then best_kb=$kb; fi
   done
-  echo "$best_time $best_kb $(stat -c %s "$work/out.glb")"
+  echo "$best_time $best_kb $(stat -c %s "$out")"
 }
 
-read -r ours_s ours_kb ours_bytes < <(measure "$tool" convert "$work/in.stl" "$work/out.glb")
-read -r assimp_s assimp_kb assimp_bytes < <(measure assimp export "$work/in.stl" "$work/out.glb")
-baseline=${OVRA_BASELINE_TOOL:-}
-if [ -n "$baseline" ]; then
-  read -r base_s base_kb base_bytes < <(measure "$baseline" convert "$work/in.stl" "$work/out.glb")
-fi
-stl_bytes=$(stat -c %s "$work/in.stl")
+row() {  # form, name, copy seconds, then the command
+  local form=$1 name=$2 copy=$3
+  shift 3
+  read -r s kb bytes < <(measure "$@")
+  printf '%-7s %-22s %9.3f %11.1f %11.1f %10.1f\n' "$form" "$name" "$s" "$(awk "BEGIN{print $kb/1024}")" \
+    "$(awk "BEGIN{print $bytes/1048576}")" "$(awk -v s="$s" -v c="$copy" 'BEGIN{print (c > 0 ? s / c : 0)}')"
+}
 
-echo "binary STL: $triangles triangles, $((stl_bytes / 1048576)) MiB; best of $runs runs each"
-printf '%-10s %10s %14s %12s\n' tool "wall (s)" "peak RSS (MiB)" "GLB (MiB)"
-printf '%-10s %10.2f %14.1f %12.1f\n' ovra-gltf "$ours_s" "$(awk "BEGIN{print $ours_kb/1024}")" \
-  "$(awk "BEGIN{print $ours_bytes/1048576}")"
-printf '%-10s %10.2f %14.1f %12.1f\n' assimp "$assimp_s" "$(awk "BEGIN{print $assimp_kb/1024}")" \
-  "$(awk "BEGIN{print $assimp_bytes/1048576}")"
-awk -v a="$assimp_s" -v o="$ours_s" -v am="$assimp_kb" -v om="$ours_kb" 'BEGIN {
-  printf "assimp / ovra-gltf: %.1fx the time, %.1fx the memory\n", (o > 0 ? a / o : 0), am / om }'
-if [ -n "$baseline" ]; then
-  printf '%-10s %10.2f %14.1f %12.1f\n' baseline "$base_s" "$(awk "BEGIN{print $base_kb/1024}")" \
-    "$(awk "BEGIN{print $base_bytes/1048576}")"
-  awk -v b="$base_s" -v o="$ours_s" -v bm="$base_kb" -v om="$ours_kb" 'BEGIN {
-    printf "ovra-gltf / baseline: %.2fx the time, %.2fx the memory\n", (b > 0 ? o / b : 0), om / bm }'
-fi
+echo "$triangles triangles; best of $runs runs each; time in seconds, sizes in MiB"
+printf '%-7s %-22s %9s %11s %11s %10s\n' input tool wall "peak RSS" output "x copy"
+for form in binary ascii; do
+  in=$work/$form.stl
+  read -r copy copy_kb bytes < <(measure cp "$in" "$work/out.stl")
+  printf '%-7s %-22s %9.3f %11.1f %11.1f %10.1f\n' "$form" "cp (the input)" "$copy" \
+    "$(awk "BEGIN{print $copy_kb/1024}")" "$(awk "BEGIN{print $bytes/1048576}")" 1
+  row "$form" "ovra-gltf" "$copy" "$tool" convert "$in" "$work/out.glb"
+  row "$form" "ovra-gltf --normals" "$copy" "$tool" convert --normals "$in" "$work/out.glb"
+  row "$form" "assimp" "$copy" assimp export "$in" "$work/out.glb"
+  if [ -n "${OVRA_BASELINE_TOOL:-}" ]; then
+    row "$form" "baseline ovra-gltf" "$copy" "$OVRA_BASELINE_TOOL" convert "$in" "$work/out.glb"
+  fi
+done

@@ -3,7 +3,8 @@
 # As root it installs them; otherwise it prints the one command to run.
 set -euo pipefail
 packages=(cmake make g++ pkg-config libtinygltf-dev nlohmann-json3-dev libstb-dev
-          libgtest-dev libgmock-dev libbenchmark-dev binutils ${OVRA_EXTRA_PACKAGES:-})
+          libgtest-dev libgmock-dev libbenchmark-dev binutils libmeshoptimizer-dev parallel
+          ${OVRA_EXTRA_PACKAGES:-})
 # The fuzz build (scripts/fuzz.sh) alone needs clang and its sanitizer runtimes.
 if [ "${OVRA_FUZZ:-OFF}" = ON ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()

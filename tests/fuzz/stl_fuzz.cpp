@@ -19,16 +19,28 @@ namespace {
   std::abort();
 }
 
+// The solids cover every triangle once, in order.
+void CheckSolids(const ovra::stl::Mesh& mesh) {
+  if (mesh.solids.empty()) Fail("a mesh without a solid");
+  uint64_t next = 0;
+  for (const ovra::stl::Solid& solid : mesh.solids) {
+    if (solid.firstTriangle != next) Fail("solids that do not follow each other");
+    next += solid.triangles;
+  }
+  if (next != mesh.triangles) Fail("solids that do not cover the triangles");
+}
+
 // Every vertex is finite, its normal unit length, and the bounds are exactly
 // those of the positions.
-void CheckMesh(const ovrastl::Mesh& mesh, size_t inputSize) {
-  if (mesh.vertices.size() != mesh.triangles * ovrastl::kTriangleBytes) Fail("vertex bytes do not match the triangle count");
-  if (mesh.form == ovrastl::Form::Binary && inputSize != 84 + 50 * mesh.triangles)
+void CheckMesh(const ovra::stl::Mesh& mesh, size_t inputSize) {
+  CheckSolids(mesh);
+  if (mesh.vertices.size() != mesh.triangles * ovra::stl::kTriangleBytes) Fail("vertex bytes do not match the triangle count");
+  if (mesh.form == ovra::stl::Form::Binary && inputSize != 84 + 50 * mesh.triangles)
     Fail("a binary mesh from a file of another size than its count announces");
   float low[3], high[3];
   for (int axis = 0; axis < 3; ++axis) low[axis] = high[axis] = NAN;
-  for (size_t at = 0; at < mesh.vertices.size(); at += ovrastl::kVertexBytes) {
-    float vertex[ovrastl::kFloatsPerVertex];
+  for (size_t at = 0; at < mesh.vertices.size(); at += ovra::stl::kVertexBytes) {
+    float vertex[ovra::stl::kFloatsPerVertex];
     std::memcpy(vertex, mesh.vertices.data() + at, sizeof vertex);
     for (float value : vertex)
       if (!std::isfinite(value)) Fail("a vertex value that is not finite");
@@ -50,9 +62,9 @@ void CheckMesh(const ovrastl::Mesh& mesh, size_t inputSize) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
-  ovrastl::Mesh mesh;
-  ovrastl::Error error;
-  if (ovrastl::Read(in, mesh, error))
+  ovra::stl::Mesh mesh;
+  ovra::stl::Error error;
+  if (ovra::stl::Read(in, mesh, error))
     CheckMesh(mesh, size);
   else if (error.reason.empty())
     Fail("a refusal without a reason");
@@ -84,5 +96,11 @@ std::vector<std::string> FuzzSeeds() {
       BinaryStl({facet}, 3),
       // A binary file whose header begins with "solid".
       "solid" + BinaryStl({facet}, 1).substr(5),
+      // What real exports hold: a byte-order mark, no "endsolid", text after
+      // it, several solids, a number below float's range.
+      "\xEF\xBB\xBFsolid a\n facet normal 1e-50 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+      "   vertex 0 1 0\n  endloop\n endfacet\n",
+      "solid a\nendsolid a\nsolid b\n facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n"
+      " vertex 0 1 0\n endloop\n endfacet\nendsolid b\nexported\n",
   };
 }

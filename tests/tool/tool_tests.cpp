@@ -1,83 +1,11 @@
-// The tool end to end: its runs, what it prints, and the files it writes read back.
-#include <gtest/gtest.h>
+// The tool end to end: the sample, the command line, and why a save failed.
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <tiny_gltf.h>
+#include "ToolSupport.h"
 
-#include "StlFixtures.h"
-#include "TestSupport.h"
-
+namespace ovratest {
 namespace {
-
-using ovratest::Facet;
-using ovratest::ReadBytes;
-using ovratest::TempDir;
-
-struct ToolRun {
-  int exitCode;
-  std::string out, err;
-};
-
-// A test name made of the letters and digits of `text`.
-std::string TestName(std::string text) {
-  for (char& c : text) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return text;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-ToolRun Tool(const TempDir& dir, const std::string& args) {
-  const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
-  const int status = std::system((Quoted(OVRA_TOOL) + " " + args + " >" + Quoted(out) + " 2>" + Quoted(err)).c_str());
-  const std::string stdoutText = ReadBytes(out), stderrText = ReadBytes(err);
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, stdoutText, stderrText};
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-tinygltf::Model Load(const std::string& path) {
-  tinygltf::TinyGLTF loader;
-  tinygltf::Model model;
-  std::string error, warning;
-  const bool binary = path.size() > 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-  const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, path)
-                             : loader.LoadASCIIFromFile(&model, &error, &warning, path);
-  EXPECT_TRUE(loaded) << error;
-  return model;
-}
-
-// The float values of an accessor (tightly packed or strided floats).
-std::vector<float> Floats(const tinygltf::Model& model, int index) {
-  const tinygltf::Accessor& accessor = model.accessors.at(index);
-  const tinygltf::BufferView& view = model.bufferViews.at(accessor.bufferView);
-  const size_t width = tinygltf::GetNumComponentsInType(accessor.type);
-  const size_t stride = view.byteStride ? view.byteStride : width * sizeof(float);
-  const unsigned char* base = model.buffers.at(view.buffer).data.data() + view.byteOffset + accessor.byteOffset;
-  std::vector<float> values(accessor.count * width);
-  for (size_t i = 0; i < accessor.count; ++i) std::memcpy(&values[i * width], base + i * stride, width * sizeof(float));
-  return values;
-}
-
-// POSITION min and max must be the exact bounds of the data.
-void ExpectExactBounds(const tinygltf::Model& model, int position) {
-  const std::vector<float> values = Floats(model, position);
-  const tinygltf::Accessor& accessor = model.accessors[position];
-  ASSERT_EQ(accessor.minValues.size(), 3u);
-  ASSERT_EQ(accessor.maxValues.size(), 3u);
-  for (size_t c = 0; c < 3; ++c) {
-    float lo = values[c], hi = values[c];
-    for (size_t i = c; i < values.size(); i += 3) lo = std::min(lo, values[i]), hi = std::max(hi, values[i]);
-    EXPECT_EQ(accessor.minValues[c], lo) << "component " << c;
-    EXPECT_EQ(accessor.maxValues[c], hi) << "component " << c;
-  }
-}
 
 // --- sample ---------------------------------------------------------------
 
@@ -98,7 +26,11 @@ TEST_P(Sample, WritesTheAssemblyAndPrintsItsHeader) {
   EXPECT_EQ(model.nodes.size(), 17u);  // root, plate, cover, shaft, datum, four bolts of three nodes
   EXPECT_EQ(model.meshes.size(), 5u);
   ASSERT_EQ(model.images.size(), 1u);
-  EXPECT_EQ(model.images[0].width, 128);  // decoded from the PNG the module wrote
+  EXPECT_EQ(model.images[0].width, 128);  // decoded from the PNG written
+  // A GLB carries the PNG in its binary chunk; the JSON form a data URI.
+  const bool glb = GetParam() == "glb";
+  EXPECT_EQ(model.images[0].bufferView >= 0, glb);
+  EXPECT_EQ(ReadBytes(out).find("\"data:image/png;base64,") != std::string::npos, !glb);
   EXPECT_EQ(model.cameras.size(), 1u);
 
   int bolts = 0, blended = 0, cameraNodes = 0;
@@ -126,133 +58,7 @@ TEST_P(Sample, WritesTheAssemblyAndPrintsItsHeader) {
 
 INSTANTIATE_TEST_SUITE_P(BothForms, Sample, ::testing::Values("glb", "gltf"));
 
-// --- convert --------------------------------------------------------------
-
-struct Fixture {
-  const char* name;
-  std::string bytes;
-  std::vector<Facet> facets;
-  const char* form;
-};
-
-void PrintTo(const Fixture& fixture, std::ostream* os) { *os << fixture.name; }
-
-std::vector<Fixture> Fixtures() {
-  const auto cube = ovratest::Cube(2.5f), tetra = ovratest::Tetrahedron(), sphere = ovratest::Sphere(6, 10);
-  return {
-      {"ascii-normals", ovratest::AsciiStl(cube, true), cube, "ASCII"},
-      {"ascii-zero-normals", ovratest::AsciiStl(tetra, false), tetra, "ASCII"},
-      {"binary-normals", ovratest::BinaryStl(sphere, true), sphere, "binary"},
-      {"binary-zero-normals", ovratest::BinaryStl(tetra, false), tetra, "binary"},
-      // Binary files often begin with "solid" too; content and size tell them apart.
-      {"binary-solid-header", ovratest::BinaryStl(cube, true, "solid cube"), cube, "binary"},
-  };
-}
-
-class Convert : public ::testing::TestWithParam<std::tuple<Fixture, std::string>> {};
-
-TEST_P(Convert, KeepsEveryTriangleWithUnitFacetNormals) {
-  const auto& [fixture, extension] = GetParam();
-  TempDir dir;
-  const std::string in = dir / (std::string(fixture.name) + ".stl"), out = dir / ("out." + extension);
-  Write(in, fixture.bytes);
-  const ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(out));
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find(std::string(fixture.form) + " STL, " + std::to_string(fixture.facets.size()) + " triangles"),
-            std::string::npos) << run.out;
-
-  const tinygltf::Model model = Load(out);
-  ASSERT_EQ(model.nodes.size(), 1u);
-  EXPECT_EQ(model.nodes[0].name, fixture.name);
-  ASSERT_EQ(model.meshes.size(), 1u);
-  const auto& primitive = model.meshes[0].primitives.at(0);
-  ExpectExactBounds(model, primitive.attributes.at("POSITION"));
-  const std::vector<float> positions = Floats(model, primitive.attributes.at("POSITION"));
-  const std::vector<float> normals = Floats(model, primitive.attributes.at("NORMAL"));
-  ASSERT_EQ(positions.size(), fixture.facets.size() * 9);
-  for (size_t f = 0; f < fixture.facets.size(); ++f) {
-    for (size_t k = 0; k < 3; ++k) {
-      for (size_t c = 0; c < 3; ++c) {
-        const size_t at = (f * 3 + k) * 3 + c;
-        ASSERT_EQ(positions[at], fixture.facets[f].vertices[k][c]) << "facet " << f;
-        // Given normals are kept, zero ones recomputed from the winding.
-        ASSERT_NEAR(normals[at], fixture.facets[f].normal[c], 1e-6) << "facet " << f;
-      }
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(BothForms, Convert,
-                         ::testing::Combine(::testing::ValuesIn(Fixtures()), ::testing::Values("glb", "gltf")),
-                         [](const auto& info) {
-                           return TestName(std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param));
-                         });
-
-TEST(ConvertEmptySolid, GivesANamedNodeWithoutMesh) {
-  TempDir dir;
-  Write(dir / "nothing.stl", "solid nothing\nendsolid nothing\n");
-  const ToolRun run = Tool(dir, "convert " + Quoted(dir / "nothing.stl") + " " + Quoted(dir / "nothing.glb"));
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const tinygltf::Model model = Load(dir / "nothing.glb");
-  ASSERT_EQ(model.nodes.size(), 1u);
-  EXPECT_EQ(model.nodes[0].name, "nothing");
-  EXPECT_TRUE(model.meshes.empty());
-}
-
-// --- refusals -------------------------------------------------------------
-
-struct Broken {
-  const char* name;
-  std::string bytes;
-  const char* message;  // the place and reason the error line must hold
-};
-
-void PrintTo(const Broken& broken, std::ostream* os) { *os << broken.name; }
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  return text.replace(text.find(from), from.size(), to);
-}
-
-std::vector<Broken> BrokenFiles() {
-  const auto cube = ovratest::Cube(1);
-  const std::string ascii = ovratest::AsciiStl(cube, true), binary = ovratest::BinaryStl(cube, true);
-  std::string nan = binary, miscounted = binary;
-  const float bad = std::nanf("");
-  std::memcpy(&nan[84 + 2 * 50 + 12 + 4], &bad, 4);  // triangle 3, vertex 1, y
-  miscounted[80] = 11;
-  std::string infinite = ascii;
-  infinite = Replace(infinite, "vertex 1 0 1", "vertex 1 inf 1");
-  return {
-      {"empty", "", "empty.stl: empty file"},
-      {"truncated", binary.substr(0, binary.size() - 30), "truncated.stl: triangle 12 (byte 634): truncated binary STL"},
-      {"miscounted", miscounted, "miscounted.stl: byte 80: triangle count does not match the file size"},
-      {"broken-number", Replace(ascii, "vertex 1 0 1", "vertex 1 0.5.1 1"), "broken-number.stl: line 5: broken number \"0.5.1\""},
-      {"no-endloop", Replace(ascii, "endloop", "endfacet"), "no-endloop.stl: line 7: expected \"endloop\", found \"endfacet\""},
-      {"cut-ascii", ascii.substr(0, ascii.size() / 2), "cut-ascii.stl: line 44: unexpected end of file"},
-      {"nan", nan, "nan.stl: triangle 3 (byte 184): vertex 1 has a NaN coordinate"},
-      {"infinite", infinite, "infinite.stl: line 5: vertex 2 has an infinite coordinate"},
-      {"text", "Just some notes,\nnot a model.\n", "text.stl: not an STL file"},
-      {"short-binary", std::string("\x89PNG\r\n\x1a\n", 8), "short-binary.stl: not an STL file"},
-  };
-}
-
-class Refuses : public ::testing::TestWithParam<Broken> {};
-
-TEST_P(Refuses, MalformedStlWithOneLineAndNoOutput) {
-  const Broken& broken = GetParam();
-  TempDir dir;
-  const std::string in = dir / (std::string(broken.name) + ".stl");
-  Write(in, broken.bytes);
-  const ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(dir / "out.glb"));
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find(broken.message), std::string::npos) << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  EXPECT_EQ(ovratest::ListDir(dir.path()), std::vector<std::string>{in.substr(in.rfind('/') + 1)});
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, Refuses, ::testing::ValuesIn(BrokenFiles()),
-                         [](const auto& info) { return TestName(info.param.name); });
+// --- command line ---------------------------------------------------------
 
 TEST(Usage, WrongArgumentsAndOutputNamesAreRefusedBeforeAnyWrite) {
   TempDir dir;
@@ -266,7 +72,16 @@ TEST(Usage, WrongArgumentsAndOutputNamesAreRefusedBeforeAnyWrite) {
       {"convert " + Quoted(dir / "cube.stl"), 2, "usage:"},
       {"sample " + Quoted(dir / "out.obj"), 1, "out.obj: the output's name must end in .glb or .gltf"},
       {"convert " + Quoted(dir / "missing.stl") + " " + Quoted(dir / "out.glb"), 1, "missing.stl: cannot open the file"},
-      {"sample " + Quoted(dir / "no-such-folder/out.glb"), 1, "out.glb: not written"},
+      {"convert " + Quoted(dir / "cube.stl") + " " + Quoted(dir / "out.obj"), 1, "out.obj: the output's name must end"},
+      {"convert " + Quoted(dir / "cube.stl") + " " + Quoted(dir / "out.glb") + " --unit yards", 2,
+       "--unit takes cm|in|m|mm, not \"yards\""},
+      {"convert --up x " + Quoted(dir / "cube.stl") + " " + Quoted(dir / "out.glb"), 2, "--up takes y|z"},
+      {"convert --unit", 2, "--unit needs a value"},
+      {"convert --colour " + Quoted(dir / "cube.stl") + " " + Quoted(dir / "out.glb"), 2, "unknown option --colour"},
+      {"convert -o " + Quoted(dir / "out"), 2, "no input to convert"},
+      {"convert -j 0 -o " + Quoted(dir / "out") + " " + Quoted(dir / "cube.stl"), 2, "-j takes a number"},
+      {"convert " + Quoted(dir / "cube.obj") + " " + Quoted(dir / "out.glb"), 1, "cube.obj: not a file ovra-gltf reads"},
+      {"frobnicate", 2, "unknown command frobnicate"},
   };
   for (const auto& c : cases) {
     const ToolRun run = Tool(dir, c.args);
@@ -276,4 +91,51 @@ TEST(Usage, WrongArgumentsAndOutputNamesAreRefusedBeforeAnyWrite) {
   EXPECT_EQ(ovratest::ListDir(dir.path()), std::vector<std::string>{"cube.stl"});
 }
 
+// --- why a save failed ----------------------------------------------------------
+
+struct Cause {
+  const char* name;
+  std::string target;  // relative to the test's folder
+  const char* words;
+};
+
+void PrintTo(const Cause& cause, std::ostream* os) { *os << cause.name; }
+
+class SaveCause : public ::testing::TestWithParam<Cause> {};
+
+// The module answers every failed save alike; the tool names the cause.
+TEST_P(SaveCause, IsNamedInWords) {
+  const Cause& cause = GetParam();
+  TempDir dir;
+  Write(dir / "cube.stl", AsciiStl(Cube(1), true));
+  Write(dir / "plain-file", "not a folder");
+  ASSERT_EQ(::mkdir((dir / "out.glb").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "locked").c_str(), 0555), 0);
+  // Root writes anywhere: the permission case runs the tool as nobody.
+  std::string runner;
+  if (cause.name == std::string("permission") && ::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv to drop root";
+    runner = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (std::system((runner + Quoted(OVRA_TOOL) + " --help >/dev/null 2>&1").c_str()) != 0) {
+      GTEST_SKIP() << "nobody may not run the tool where it was built";
+    }
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod((dir / "cube.stl").c_str(), 0644);
+  }
+  const ToolRun run = Tool(dir, "convert " + Quoted(dir / "cube.stl") + " " + Quoted(dir / cause.target), runner);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("not written: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(cause.words), std::string::npos) << run.err;
+  ::chmod((dir / "locked").c_str(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveCause,
+                         ::testing::Values(Cause{"missing-folder", "no-such-folder/cube.glb", "no-such-folder does not exist"},
+                                           Cause{"file-as-folder", "plain-file/cube.glb", "plain-file is not a folder"},
+                                           Cause{"folder-in-the-way", "out.glb", "a folder of that name is in the way"},
+                                           Cause{"name-too-long", std::string(300, 'n') + ".glb", "is too long (304 bytes"},
+                                           Cause{"permission", "locked/cube.glb", "no permission to write in the folder"}),
+                         [](const auto& info) { return TestName(info.param.name); });
+
 }  // namespace
+}  // namespace ovratest

@@ -1,10 +1,11 @@
 # The glTF validator as a CTest fixture, and a function that checks files with it.
 #
 #   include(${PROJECT_SOURCE_DIR}/tests/validator/GltfValidator.cmake)
-#   ovra_add_gltf_validation(<test name> PATHS <files or folders>... [REQUIRES <fixtures>...])
+#   ovra_add_gltf_validation(<test name> PATHS <files or folders>... [REQUIRES <fixtures>...] [NO_WARNINGS])
 #
 # adds a test that fails when any .gltf or .glb file among PATHS (folders are
-# searched, not recursively) has a validator error. REQUIRES names the fixtures
+# searched, not recursively) has a validator error, or with NO_WARNINGS a
+# warning. REQUIRES names the fixtures
 # whose setup tests write those files. The validator is installed once per
 # build tree, from the pinned lock file, by the test gltf_validator_install.
 include_guard(GLOBAL)
@@ -23,11 +24,15 @@ add_test(NAME gltf_validator_install
 set_tests_properties(gltf_validator_install PROPERTIES FIXTURES_SETUP gltf_validator TIMEOUT 600)
 
 function(ovra_add_gltf_validation name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PATHS;REQUIRES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_WARNINGS" "" "PATHS;REQUIRES")
   if(NOT arg_PATHS)
     message(FATAL_ERROR "ovra_add_gltf_validation(${name}): no PATHS")
   endif()
-  add_test(NAME ${name} COMMAND ${OVRA_NODE} ${OVRA_GLTF_VALIDATOR_SOURCE}/validate.js ${arg_PATHS})
+  set(strict "")
+  if(arg_NO_WARNINGS)
+    set(strict --no-warnings)
+  endif()
+  add_test(NAME ${name} COMMAND ${OVRA_NODE} ${OVRA_GLTF_VALIDATOR_SOURCE}/validate.js ${strict} ${arg_PATHS})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "NODE_PATH=${OVRA_GLTF_VALIDATOR_PREFIX}/node_modules"
     FIXTURES_REQUIRED "gltf_validator;${arg_REQUIRES}")

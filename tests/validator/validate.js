@@ -1,6 +1,7 @@
 // Validates glTF and GLB files with the glTF validator; exits non-zero when a
 // file has an error, when a file cannot be read or when no file was given.
-// Arguments: files, or folders whose .gltf and .glb files are all checked.
+// Arguments: files, or folders whose .gltf and .glb files are all checked;
+// --no-warnings first makes a warning fail the run as an error does.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -30,15 +31,24 @@ async function validate(file) {
   console.log(`${file}: ${numErrors} errors, ${numWarnings} warnings, ${numInfos} infos, ${numHints} hints`);
   for (const m of messages)
     if (m.severity <= 1) console.log(`  [${m.severity ? 'warning' : 'error'}] ${m.code} ${m.pointer || ''}: ${m.message}`);
-  return numErrors;
+  return { errors: numErrors, warnings: numWarnings };
 }
 
 async function main() {
-  const files = collect(process.argv.slice(2));
+  let args = process.argv.slice(2);
+  const strict = args[0] === '--no-warnings';
+  if (strict) args = args.slice(1);
+  const files = collect(args);
   if (files.length === 0) throw new Error('no glTF or GLB file to validate');
   let errors = 0;
-  for (const file of files) errors += await validate(file);
+  let warnings = 0;
+  for (const file of files) {
+    const found = await validate(file);
+    errors += found.errors;
+    warnings += found.warnings;
+  }
   if (errors) throw new Error(`${errors} errors in ${files.length} files`);
+  if (strict && warnings) throw new Error(`${warnings} warnings in ${files.length} files`);
 }
 
 main().catch((error) => {

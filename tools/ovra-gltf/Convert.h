@@ -1,15 +1,28 @@
-// STL triangles into the model: one node named after the input file.
+// One input file converted into one glTF file through the module.
 #pragma once
-#include <memory>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "OVRAGLTFImportData.h"
-#include "StlReader.h"
+#include "Host.h"
+#include "Options.h"
 
-namespace ovragltf {
+namespace ovra::tool {
 
-// Moves the mesh's vertices into the model as one interleaved buffer (no copy)
-// and returns the node. A file without triangles gives a node without a mesh.
-int AddStlMesh(std::shared_ptr<importData>& data, ovrastl::Mesh& stl, const std::string& name);
+struct Converted {
+  std::string summary;  // the reader's: "ASCII STL, 12 triangles, ..."
+  std::vector<std::pair<std::string, std::string>> header;
+};
 
-}  // namespace ovragltf
+// The module writes JSON for .gltf and GLB for anything else, but reads the
+// header of .gltf and .glb files only; other names would fail after writing.
+bool IsOutputName(const std::string& path);
+
+// Reads `input` with the reader its extension names and writes `output`.
+// Throws Failure; no output file is left when it does.
+Converted ConvertFile(Module& module, const std::string& input, const std::string& output,
+                      const ConvertOptions& options, std::function<void(uint64_t, uint64_t)> progress = {});
+
+}  // namespace ovra::tool

@@ -9,8 +9,9 @@
 #include "Failure.h"
 #include "OVRADocumentInformation.h"
 #include "OVRAGLTFDocument.h"
+#include "SaveFailure.h"
 
-namespace ovragltf {
+namespace ovra::tool {
 namespace {
 
 constexpr const char* kModule = "libOVRAGLTFBase.so";
@@ -55,16 +56,24 @@ std::vector<std::pair<std::string, std::string>> HeaderEntries(const OVRADocumen
   return entries;
 }
 
+// About the size of the file the model makes: its payload, which the JSON
+// form carries as base64.
+uint64_t PayloadBytes(const ovraglTF::Model& model, const std::string& path) {
+  uint64_t bytes = 0;
+  for (const auto& buffer : model.buffers) bytes += buffer.data.size();
+  for (const auto& image : model.images) bytes += image.image.size();
+  const bool json = std::filesystem::path(path).extension() == ".gltf";
+  return json ? bytes / 3 * 4 : bytes;
+}
+
 // Saves the filled document, then loads its header back, as the host does
 // after writing a target file.
 std::vector<std::pair<std::string, std::string>> SaveAndLoadHeader(OVRAGLTFDocument& document,
-                                                                    const std::string& path) {
+                                                                    const importData& data, const std::string& path) {
   const OVRAResult saved = document.DoSave();
   std::error_code ec;
-  if (!saved.IsSuccess() || !std::filesystem::is_regular_file(path, ec)) {
-    throw Failure(path, "not written (" + (saved.IsSuccess() ? std::string("no file after saving") : ResultText(saved)) +
-                            "): does its folder exist, and may it be written?");
-  }
+  if (!saved.IsSuccess()) throw Failure(path, "not written: " + WhyNotSaved(path, PayloadBytes(*data.model, path)));
+  if (!std::filesystem::is_regular_file(path, ec)) throw Failure(path, "not written: no file after saving");
   try {
     Check(document.DoLoadHeader(), path, "loading the file header");
     return HeaderEntries(document, path);
@@ -124,7 +133,7 @@ std::vector<std::pair<std::string, std::string>> Module::Write(const std::string
   data->model = std::make_shared<ovraglTF::Model>();
   Check(document->SetImportData(data), path, "handing over the import data");
   Check(document->SetSceneRootNode(fill(data)), path, "setting the scene root node");
-  return SaveAndLoadHeader(*document, path);
+  return SaveAndLoadHeader(*document, *data, path);
 }
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

@@ -9,7 +9,7 @@
 
 #include "OVRAGLTFImportData.h"
 
-namespace ovragltf {
+namespace ovra::tool {
 
 class Module {
 public:
@@ -24,6 +24,8 @@ public:
   // Fills the model of a new document (returning the scene's root node), saves
   // it to `path` and returns the file header entries as key and text. Throws
   // Failure; a file the save wrote is removed again when a later step fails.
+  // Threads may write at once, each its own file: every call has its own
+  // document and import data.
   using Fill = std::function<int(std::shared_ptr<importData>&)>;
   std::vector<std::pair<std::string, std::string>> Write(const std::string& path, const Fill& fill);
 
@@ -33,4 +35,4 @@ private:
   std::unique_ptr<EntryPoints> m_entry;
 };
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

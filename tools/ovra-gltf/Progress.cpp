@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace ovragltf {
+namespace ovra::tool {
 namespace {
 
 // Short runs stay quiet; long ones refresh a few times a second.
@@ -38,4 +38,4 @@ void Progress::Show(const std::string& text) {
   m_shown = true;
 }
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ovragltf {
+namespace ovra::tool {
 
 class Progress {
 public:
@@ -27,4 +27,4 @@ private:
   bool m_shown = false;
 };
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

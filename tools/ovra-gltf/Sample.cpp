@@ -6,9 +6,10 @@
 #include <string>
 
 #include "OVRAGLTFUtilities.h"
+#include "PngImage.h"
 #include "Shapes.h"
 
-namespace ovragltf {
+namespace ovra::tool {
 namespace {
 
 using U = OVRAGLTFUtilities;
@@ -116,7 +117,14 @@ ovraglTF::Image MilledFinish() {
   return image;
 }
 
-int TextureOf(std::shared_ptr<importData>& data, ovraglTF::Image image) {
+// In a GLB the PNG travels in the binary chunk, where the validator expects
+// it; a data URI there draws a warning. `png` is the image's place in the
+// buffer, or empty for the module to embed the pixels as a data URI.
+int TextureOf(std::shared_ptr<importData>& data, ovraglTF::Image image, int buffer, const Packed::Part& png) {
+  if (png.length) {
+    image.bufferView = View(data, buffer, png, 0);
+    image.image.clear();
+  }
   ovraglTF::Sampler sampler;
   sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
   sampler.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR;
@@ -160,7 +168,7 @@ struct Shapes {
 
 }  // namespace
 
-int BuildSample(std::shared_ptr<importData>& data) {
+int BuildSample(std::shared_ptr<importData>& data, bool glb) {
   data->model->scenes.emplace_back();
   data->model->defaultScene = 0;
   data->model->asset.generator = "ovra-gltf sample";
@@ -171,6 +179,7 @@ int BuildSample(std::shared_ptr<importData>& data) {
                          Pack(bytes, Prism(0.008f, -0.09f, 0.09f, 32, true)),
                          Pack(bytes, Prism(0.0075f, 0.0f, 0.0055f, 6, false)),
                          Pack(bytes, Prism(0.004f, -0.02f, 0.0f, 16, true))};
+  const Packed::Part png = glb ? Append(bytes, EncodePng(MilledFinish())) : Packed::Part{0, 0};
   ovraglTF::Buffer buffer;
   buffer.data = std::move(bytes);
   const int buf = U::Add(data, buffer);
@@ -179,7 +188,7 @@ int BuildSample(std::shared_ptr<importData>& data) {
   const int plate = Node(data, "base-plate", root, "BP-200-A");
   Place(data, plate, 0, 0, -0.006f, 0);
   AddMesh(data, buf, shapes.plate, "base-plate",  plate,
-          Material(data, plate, "milled-steel", {0.85, 0.86, 0.9, 1}, 0.7, 0.45, TextureOf(data, MilledFinish())));
+          Material(data, plate, "milled-steel", {0.85, 0.86, 0.9, 1}, 0.7, 0.45, TextureOf(data, MilledFinish(), buf, png)));
 
   const int cover = Node(data, "cover", root, "CV-310");
   Place(data, cover, 0, 0, 0.035f, 0);
@@ -212,4 +221,4 @@ int BuildSample(std::shared_ptr<importData>& data) {
   return root;
 }
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-namespace ovragltf {
+namespace ovra::tool {
 namespace {
 
 using Vec3 = std::array<float, 3>;
@@ -83,4 +83,4 @@ Shape Prism(float radius, float bottom, float top, int sides, bool smooth) {
   return shape;
 }
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

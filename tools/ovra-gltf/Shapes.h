@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ovragltf {
+namespace ovra::tool {
 
 struct Shape {
   std::vector<float> positions;  // x, y, z per vertex
@@ -18,4 +18,4 @@ Shape Box(float width, float height, float depth);
 // smooth sides make a cylinder of many sides, flat ones a hexagonal head of six.
 Shape Prism(float radius, float bottom, float top, int sides, bool smooth);
 
-}  // namespace ovragltf
+}  // namespace ovra::tool

@@ -4,7 +4,7 @@
 
 #include "Triangles.h"
 
-namespace ovrastl {
+namespace ovra::stl {
 namespace {
 
 constexpr uint64_t kHeaderBytes = 84;
@@ -51,6 +51,11 @@ uint32_t Count(const unsigned char* bytes) {
 
 }  // namespace
 
+bool FitsBinarySize(std::string_view start, uint64_t size) {
+  if (size < kHeaderBytes || start.size() < kHeaderBytes) return false;
+  return kHeaderBytes + Count(reinterpret_cast<const unsigned char*>(start.data()) + 80) * kFacetBytes == size;
+}
+
 bool ReadBinary(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const Progress& progress) {
   unsigned char header[kHeaderBytes] = {};
   in.read(reinterpret_cast<char*>(header), static_cast<std::streamsize>(std::min(size, kHeaderBytes)));
@@ -58,6 +63,7 @@ bool ReadBinary(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const
   if (!CheckSize(size < kHeaderBytes ? 0 : count, size, error)) return false;
   if (!in) return Fail(error, "", "cannot read the file");
   mesh.vertices.reserve(count * kTriangleBytes);
+  mesh.solids.push_back({"", 0, count});
 
   Triangles triangles(mesh);
   std::vector<char> chunk(kFacetsPerChunk * kFacetBytes);
@@ -79,4 +85,4 @@ bool ReadBinary(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const
   return true;
 }
 
-}  // namespace ovrastl
+}  // namespace ovra::stl

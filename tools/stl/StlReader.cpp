@@ -6,21 +6,21 @@
 
 #include "Triangles.h"
 
-namespace ovrastl {
+namespace ovra::stl {
 namespace {
 
-// Enough of the start to tell text from binary data; float data almost always
-// holds control bytes (a 0.0 is four zero bytes) within this many bytes.
+// Enough of the start to tell text from binary data.
 constexpr size_t kSniffBytes = 4096;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool LooksLikeText(const std::string& start) {
+bool LooksLikeText(std::string_view start) {
   return std::none_of(start.begin(), start.end(), [](char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return u < 0x20 && !std::isspace(u);
   });
 }
 
-bool BeginsWithSolid(const std::string& start) {
+bool BeginsWithSolid(std::string_view start) {
   const size_t first = start.find_first_not_of(" \t\r\n\f\v");
   if (first == std::string::npos || start.size() - first < 5) return false;
   for (size_t i = 0; i < 5; ++i) {
@@ -34,6 +34,12 @@ bool Fail(Error& error, std::string reason) {
   return false;
 }
 
+bool ReadText(std::istream& in, uint64_t size, bool mark, Mesh& mesh, Error& error, const Progress& progress) {
+  mesh.form = Form::Ascii;
+  in.seekg(mark ? std::streamoff(kByteOrderMark.size()) : 0, std::ios::beg);
+  return ReadAscii(in, size, mesh, error, progress);
+}
+
 }  // namespace
 
 bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress) {
@@ -45,17 +51,24 @@ bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress) 
   const auto size = static_cast<uint64_t>(end);
   if (size == 0) return Fail(error, "empty file");
 
-  std::string start(static_cast<size_t>(std::min<uint64_t>(size, kSniffBytes)), '\0');
-  if (!in.read(start.data(), static_cast<std::streamsize>(start.size()))) return Fail(error, "cannot read the file");
+  std::string bytes(static_cast<size_t>(std::min<uint64_t>(size, kSniffBytes)), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return Fail(error, "cannot read the file");
   in.seekg(0, std::ios::beg);
-  // Binary files may begin with "solid" too, so the word decides only for text.
-  if (LooksLikeText(start)) {
-    if (!BeginsWithSolid(start)) return Fail(error, "not an STL file: text that does not begin with \"solid\"");
-    mesh.form = Form::Ascii;
-    return ReadAscii(in, size, mesh, error, progress);
+  if (FitsBinarySize(bytes, size)) {
+    mesh.form = Form::Binary;
+    return ReadBinary(in, size, mesh, error, progress);
   }
+  std::string_view start = bytes;
+  const bool mark = start.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  if (mark) start.remove_prefix(kByteOrderMark.size());
+  // Text holds no NUL, while a binary header that begins with "solid" is
+  // mostly padded with them: such a file of the wrong size is binary gone wrong.
+  if (BeginsWithSolid(start) && start.find('\0') == std::string_view::npos) {
+    return ReadText(in, size, mark, mesh, error, progress);
+  }
+  if (LooksLikeText(start)) return Fail(error, "not an STL file: text that does not begin with \"solid\"");
   mesh.form = Form::Binary;
   return ReadBinary(in, size, mesh, error, progress);
 }
 
-}  // namespace ovrastl
+}  // namespace ovra::stl

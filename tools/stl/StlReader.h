@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace ovrastl {
+namespace ovra::stl {
 
 // Per vertex a position and its facet's unit normal, six little-endian floats.
 constexpr size_t kFloatsPerVertex = 6;
@@ -17,11 +17,20 @@ constexpr uint64_t kMaxTriangles = (uint64_t{1} << 32) / kTriangleBytes - 1;
 
 enum class Form { Ascii, Binary };
 
+// One solid of the file: a run of its triangles.
+struct Solid {
+  std::string name;  // as the file gives it after "solid"; empty in binary files
+  uint64_t firstTriangle = 0;
+  uint64_t triangles = 0;
+};
+
 struct Mesh {
   Form form = Form::Binary;
   uint64_t triangles = 0;
   // Interleaved vertices, kTriangleBytes per triangle, in the file's order.
   std::vector<unsigned char> vertices;
+  // In file order, covering every triangle; a binary file holds one.
+  std::vector<Solid> solids;
   // Bounds of the positions; meaningful only when there are triangles.
   float min[3] = {0, 0, 0};
   float max[3] = {0, 0, 0};
@@ -36,11 +45,12 @@ struct Error {
 using Progress = std::function<void(uint64_t done, uint64_t total)>;
 
 // Reads the whole STL from a seekable stream opened in binary mode, front to
-// back once. The form is told by content and size: an ASCII file is text that
-// begins with "solid"; a binary one is 84 header bytes and 50 bytes for each
-// triangle its count announces. Normals given as zero (or not finite) are
+// back once. The form is told by size first: a file of 84 header bytes and 50
+// bytes for each triangle its count announces is binary; otherwise one that
+// begins with "solid" (after a UTF-8 byte-order mark, if any) and holds no NUL
+// in its first 4 KiB is ASCII, and errors name the form chosen. Normals given as zero (or not finite) are
 // recomputed from the vertices, all others are made unit length. On failure
 // `error` tells where and why, and `mesh` holds no complete result.
 bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress = {});
 
-}  // namespace ovrastl
+}  // namespace ovra::stl

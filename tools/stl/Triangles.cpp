@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace ovrastl {
+namespace ovra::stl {
 namespace {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "glTF buffers are little-endian");
@@ -78,4 +78,4 @@ std::string Quote(const char* text, size_t size) {
   return quoted + (size > kLongest ? "...\"" : "\"");
 }
 
-}  // namespace ovrastl
+}  // namespace ovra::stl

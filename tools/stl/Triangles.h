@@ -1,10 +1,11 @@
 // What the ASCII and binary readers share: appending checked triangles to a mesh.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "StlReader.h"
 
-namespace ovrastl {
+namespace ovra::stl {
 
 class Triangles {
 public:
@@ -22,7 +23,10 @@ bool CheckVertex(const float vertex[3], int k, std::string& reason);
 // A token of the input as an error message may quote it: short and printable.
 std::string Quote(const char* text, size_t size);
 
+// True when the count at byte 80 of `start` (the file's first bytes) accounts
+// for exactly `size` bytes of binary STL.
+bool FitsBinarySize(std::string_view start, uint64_t size);
 bool ReadAscii(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const Progress& progress);
 bool ReadBinary(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const Progress& progress);
 
-}  // namespace ovrastl
+}  // namespace ovra::stl

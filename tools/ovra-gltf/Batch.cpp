@@ -1,0 +1,121 @@
+#include "Batch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "Convert.h"
+#include "Failure.h"
+#include "Formats.h"
+#include "Usage.h"
+
+namespace ovra::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> FolderInputs(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec, ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file(ignored) && FormatOf(entry.path().string())) files.push_back(entry.path().string());
+  }
+  if (ec) throw Usage(folder + ": cannot list the folder: " + ec.message());
+  if (files.empty()) throw Usage(folder + ": the folder holds no file ovra-gltf reads");
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// What the batch prints, one thread at a time; the progress line, shown on a
+// terminal only, stays the last line.
+class Report {
+public:
+  explicit Report(size_t total) : m_total(total), m_terminal(::isatty(STDERR_FILENO) == 1) {}
+
+  void Done(const BatchItem& item, const Converted& converted) {
+    Line(std::cout, "converted " + item.input + " -> " + item.output + " (" + converted.summary + ")", false);
+  }
+  void Failed(const std::string& line) { Line(std::cerr, line, true); }
+
+  int Finish() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    Clear();
+    std::cout << m_total << " files: " << m_total - m_failed << " converted, " << m_failed << " failed\n";
+    return m_failed ? 1 : 0;
+  }
+
+private:
+  void Line(std::ostream& out, const std::string& text, bool failed) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    Clear();
+    out << text << "\n";
+    out.flush();
+    m_failed += failed;
+    ++m_done;
+    if (m_terminal) std::cerr << "ovra-gltf: " << m_done << " of " << m_total << " files" << std::flush;
+  }
+  void Clear() {
+    if (m_terminal) std::cerr << "\r\033[K";
+  }
+
+  std::mutex m_mutex;
+  const size_t m_total;
+  const bool m_terminal;
+  size_t m_done = 0, m_failed = 0;
+};
+
+void ConvertItem(Module& module, const ConvertOptions& options, const BatchItem& item, Report& report) {
+  try {
+    report.Done(item, ConvertFile(module, item.input, item.output, options));
+  } catch (const Failure& failure) {
+    report.Failed(failure.Line());
+  } catch (const std::bad_alloc&) {
+    report.Failed("ovra-gltf: " + item.input + ": out of memory");
+  } catch (const std::exception& error) {
+    report.Failed("ovra-gltf: " + item.input + ": " + error.what());
+  }
+}
+
+}  // namespace
+
+std::vector<BatchItem> PlanBatch(const ConvertCommand& command) {
+  std::vector<BatchItem> items;
+  std::map<std::string, std::string> writers;  // output -> the input writing it
+  for (const std::string& input : command.inputs) {
+    std::error_code ec;
+    const std::vector<std::string> files = fs::is_directory(input, ec) ? FolderInputs(input) : std::vector{input};
+    for (const std::string& file : files) {
+      const std::string output = (fs::path(command.folder) / fs::path(file).stem()).string() + ".glb";
+      const auto [at, added] = writers.emplace(output, file);
+      if (!added) throw Usage(at->second + " and " + file + " would both write " + output);
+      items.push_back({file, output});
+    }
+  }
+  return items;
+}
+
+int RunBatch(Module& module, const ConvertCommand& command, const std::vector<BatchItem>& items) {
+  std::error_code ec;
+  fs::create_directories(command.folder, ec);
+  if (ec) throw Failure(command.folder, "cannot make the output folder: " + ec.message());
+  Report report(items.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i; (i = next++) < items.size();) ConvertItem(module, command.options, items[i], report);
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t threads = std::min<size_t>(items.size(), command.jobs ? command.jobs : cores);
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& thread : pool) thread.join();
+  return report.Finish();
+}
+
+}  // namespace ovra::tool

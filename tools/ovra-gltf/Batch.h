@@ -1,0 +1,24 @@
+// Many inputs converted into one folder on a pool of threads, one document each.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Host.h"
+#include "Options.h"
+
+namespace ovra::tool {
+
+// The files a batch converts: each input file as given, and for each folder
+// its files of a known format (not its subfolders), sorted. Throws Usage when
+// a folder holds none or two inputs would write the same output.
+struct BatchItem {
+  std::string input, output;
+};
+std::vector<BatchItem> PlanBatch(const ConvertCommand& command);
+
+// Converts every item, printing a line for each (errors on standard error),
+// one progress line on a terminal and a summary. Every good file is written
+// whatever happens to the others. Returns 0, or 1 when any failed.
+int RunBatch(Module& module, const ConvertCommand& command, const std::vector<BatchItem>& items);
+
+}  // namespace ovra::tool

@@ -1,0 +1,43 @@
+#include "StlInput.h"
+
+#include <fstream>
+
+#include "Failure.h"
+#include "Names.h"
+#include "RootTransform.h"
+#include "StlMesh.h"
+
+namespace ovra::tool {
+namespace {
+
+stl::Mesh ReadMesh(const Conversion& conversion) {
+  std::ifstream in(conversion.input, std::ios::binary);
+  if (!in) throw Failure(conversion.input, "cannot open the file");
+  stl::Mesh mesh;
+  stl::Error error;
+  if (!stl::Read(in, mesh, error, conversion.progress)) throw Failure(conversion.input, error.reason, error.place);
+  return mesh;
+}
+
+std::string Summary(const stl::Mesh& mesh, const StlMeshStats& stats, bool normals) {
+  std::string text = std::string(mesh.form == stl::Form::Ascii ? "ASCII" : "binary") + " STL, " +
+                     std::to_string(mesh.triangles) + " triangles";
+  if (mesh.solids.size() > 1) text += " in " + std::to_string(mesh.solids.size()) + " solids";
+  if (normals) return text + ", facet normals kept";
+  text += ", " + std::to_string(stats.positions) + " positions";
+  return stats.turned ? text + ", " + std::to_string(stats.turned) + " turned to match their normals" : text;
+}
+
+}  // namespace
+
+int ReadStl(std::shared_ptr<importData>& data, Conversion& conversion) {
+  stl::Mesh mesh = ReadMesh(conversion);
+  const ConvertOptions& options = conversion.options;
+  StlMeshStats stats;
+  const int root = AddStlMesh(data, mesh, FileNodeName(conversion.input), options.normals, stats);
+  SetRootTransform(data, root, MetresPer(options.unit.value_or(Unit::Millimetre)), options.up);
+  conversion.summary = Summary(mesh, stats, options.normals);
+  return root;
+}
+
+}  // namespace ovra::tool
