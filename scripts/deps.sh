@@ -5,6 +5,10 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libtinygltf-dev nlohmann-json3-dev libstb-dev
           libgtest-dev libgmock-dev libbenchmark-dev binutils libmeshoptimizer-dev parallel
           ${OVRA_EXTRA_PACKAGES:-})
+# Open CASCADE reads and tessellates the tool's CAD input; its CMake package
+# links TBB and fontconfig, whose development packages none of its own pulls in.
+packages+=(libocct-data-exchange-dev libocct-ocaf-dev libocct-visualization-dev libocct-modeling-algorithms-dev
+           libocct-modeling-data-dev libocct-foundation-dev libtbb-dev libfontconfig-dev)
 # The fuzz build (scripts/fuzz.sh) alone needs clang and its sanitizer runtimes.
 if [ "${OVRA_FUZZ:-OFF}" = ON ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()

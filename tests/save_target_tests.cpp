@@ -407,10 +407,20 @@ bool IsWritingInto(pid_t pid, const std::string& folder) {
   return false;
 }
 
+// Only an unnamed file vanishes with a killed save; elsewhere (overlayfs on
+// older kernels) a hidden file named after the target stays by design.
+bool HasUnnamedFiles(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 class SaveKilled : public SaveTarget, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SaveKilled, MidWriteLeavesNoFile) {
   const bool earlier = GetParam();
+  if (!HasUnnamedFiles(dir.path().string())) GTEST_SKIP() << "no unnamed files in this file system";
   const std::string target = dir / "model.glb";
   if (earlier) WriteFile(target, kEarlier);
   data->model->buffers[0].data.resize(size_t(256) << 20, 7);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "CadInput.h"
 #include "StlInput.h"
 
 namespace ovra::tool {
@@ -13,6 +14,8 @@ namespace ovra::tool {
 const std::vector<InputFormat>& InputFormats() {
   static const std::vector<InputFormat> formats = {
       {"STL", {".stl"}, ReadStl},
+      {"STEP", {".step", ".stp"}, ReadCad},
+      {"IGES", {".iges", ".igs"}, ReadCad},
   };
   return formats;
 }

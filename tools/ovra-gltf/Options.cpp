@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <map>
 
 #include "Usage.h"
@@ -30,6 +31,16 @@ unsigned Jobs(const std::string& value) {
   return jobs;
 }
 
+// A positive number, as the tessellation options take.
+double Positive(const std::string& option, const std::string& value) {
+  double number = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (ec != std::errc() || end != value.data() + value.size() || !(number > 0) || !std::isfinite(number)) {
+    throw Usage(option + " takes a positive number, not \"" + value + "\"");
+  }
+  return number;
+}
+
 }  // namespace
 
 double MetresPer(Unit unit) {
@@ -47,13 +58,16 @@ ConvertCommand ParseConvert(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool takesValue = arg == "--unit" || arg == "--up" || arg == "-o" || arg == "-j";
+    const bool takesValue =
+        arg == "--unit" || arg == "--up" || arg == "-o" || arg == "-j" || arg == "--deflection" || arg == "--angle";
     if (takesValue && i + 1 == args.size()) throw Usage(arg + " needs a value");
     if (arg == "--unit") command.options.unit = Choice(kUnits, arg, args[++i]);
     else if (arg == "--up") command.options.up = Choice(kAxes, arg, args[++i]);
     else if (arg == "-o") command.folder = args[++i];
     else if (arg == "-j") command.jobs = Jobs(args[++i]);
     else if (arg == "--normals") command.options.normals = true;
+    else if (arg == "--deflection") command.options.deflection = Positive(arg, args[++i]);
+    else if (arg == "--angle") command.options.angle = Positive(arg, args[++i]);
     else if (arg.size() > 1 && arg[0] == '-') throw Usage("unknown option " + arg);
     else positional.push_back(arg);
   }

@@ -16,6 +16,10 @@ struct ConvertOptions {
   UpAxis up = UpAxis::Z;
   // Unwelded triangles with their facet normals instead of an indexed mesh.
   bool normals = false;
+  // CAD tessellation: chordal deflection as a fraction of each part's size,
+  // and the largest angle between neighbouring facets' normals in radians.
+  double deflection = 0.001;
+  double angle = 0.5;
 };
 
 // One `convert` command: either one input and its output file, or inputs

@@ -18,12 +18,17 @@ const char* const kUsageText =
     "       ovra-gltf convert [OPTIONS] IN OUT.glb|OUT.gltf\n"
     "       ovra-gltf convert [OPTIONS] -o OUTDIR IN...\n"
     "The output's extension picks the form: .gltf for JSON text, .glb for binary.\n"
-    "IN is an STL file; with -o, files and folders of them, each written as OUTDIR/NAME.glb.\n"
+    "IN is an STL, STEP (.step, .stp) or IGES (.iges, .igs) file; with -o, files and\n"
+    "folders of them, each written as OUTDIR/NAME.glb.\n"
     "Options:\n"
-    "  --unit mm|cm|m|in  the input's unit (STL: mm); the scene is in metres\n"
+    "  --unit mm|cm|m|in  the STL input's unit (mm); STEP and IGES files state theirs;\n"
+    "                     the scene is in metres\n"
     "  --up z|y           the input's up axis (z); the scene has Y up\n"
     "  --normals          keep every triangle's corners with its facet normal\n"
     "                     (by default positions are welded and normals left out)\n"
+    "  --deflection F     CAD tessellation: chordal deviation as a fraction of each\n"
+    "                     part's size (0.001)\n"
+    "  --angle RAD        CAD tessellation: largest angle between facets (0.5)\n"
     "  -j N               convert N files at a time (with -o; default one per core)\n";
 
 int Run(const std::vector<std::string>& args) {

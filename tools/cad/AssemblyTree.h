@@ -1,0 +1,21 @@
+// The XCAF assembly tree as the model's node tree.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CadReader.h"
+#include "OVRAGLTFImportData.h"
+#include "Tessellation.h"
+
+namespace ovra::cad {
+
+// Every part the document's tree reaches, once each, for tessellating.
+std::vector<PartShape> CollectParts(const CadDocument& cad);
+
+// Builds the tree of the tessellated document under one root node without a
+// placement of its own, and returns it: the single top-level shape where it
+// sits at the origin, else a node named `rootName` above the top-level shapes.
+int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName);
+
+}  // namespace ovra::cad

@@ -1,0 +1,83 @@
+#include "CadModel.h"
+
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#include <Standard_Failure.hxx>
+#include <XCAFApp_Application.hxx>
+
+#include "AssemblyTree.h"
+#include "CadReader.h"
+#include "CadFailure.h"
+#include "Tessellation.h"
+
+namespace ovra::cad {
+namespace {
+
+// Closes the document whatever happens, so the application holds no model.
+class OpenDocument {
+public:
+  explicit OpenDocument(CadDocument cad) : cad(std::move(cad)) {}
+  ~OpenDocument() { XCAFApp_Application::GetApplication()->Close(cad.document); }
+  OpenDocument(const OpenDocument&) = delete;
+  OpenDocument& operator=(const OpenDocument&) = delete;
+  CadDocument cad;
+};
+
+// The primitives and triangles below `node`, every occurrence counted.
+void CountPlaced(const ovraglTF::Model& model, int node, CadStats& stats) {
+  const ovraglTF::Node& record = model.nodes.at(node);
+  if (record.mesh >= 0) {
+    for (const auto& primitive : model.meshes.at(record.mesh).primitives) {
+      ++stats.placedPrimitives;
+      stats.placedTriangles += model.accessors.at(primitive.indices).count / 3;
+    }
+  }
+  for (int child : record.children) CountPlaced(model, child, stats);
+}
+
+int Convert(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
+            const ProgressFn& progress, CadStats& stats) {
+  const OpenDocument open(ReadCadFile(input, progress));
+  const std::vector<PartShape> parts = CollectParts(open.cad);
+  Tessellate(parts, options, input, progress);
+  if (data->model->scenes.empty()) {
+    data->model->scenes.emplace_back();
+    data->model->defaultScene = 0;
+  }
+  const int root = BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string());
+  stats.metresPerUnit = open.cad.metresPerUnit;
+  stats.parts = parts.size();
+  std::set<int> indices;  // meshes of differently coloured occurrences share them
+  for (const auto& mesh : data->model->meshes) {
+    for (const auto& primitive : mesh.primitives) indices.insert(primitive.indices);
+  }
+  for (int accessor : indices) stats.triangles += data->model->accessors.at(accessor).count / 3;
+  CountPlaced(*data->model, root, stats);
+  return root;
+}
+
+}  // namespace
+
+int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
+                const ProgressFn& progress, CadStats* stats) {
+  // Open CASCADE's application, which opens and closes every document, its
+  // readers' static parameters and its messenger serve the whole process:
+  // conversions of a batch that run on several threads take turns here.
+  static std::mutex occt;
+  const std::lock_guard<std::mutex> turn(occt);
+  CadStats counted;
+  try {
+    const int root = Convert(data, input, options, progress, counted);
+    if (stats) *stats = counted;
+    return root;
+  } catch (const Standard_Failure& failure) {
+    // Open CASCADE's own exceptions: a reader or the mesher gave up on the file.
+    const char* message = failure.GetMessageString();
+    throw Failure(input, std::string("cannot convert the file: ") +
+                                       (message && *message ? message : failure.DynamicType()->Name()));
+  }
+}
+
+}  // namespace ovra::cad

@@ -1,0 +1,46 @@
+// CAD assemblies (STEP, IGES) into a document's model, through the utilities only.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "OVRAGLTFImportData.h"
+
+namespace ovra::cad {
+
+struct CadOptions {
+  // Chordal deflection as a fraction of each part's bounding-box diagonal.
+  double linearDeflection = 0.001;
+  // Largest angle between the normals of neighbouring mesh facets, in radians.
+  double angularDeflection = 0.5;
+  // Let the mesher tessellate the faces of a part on several threads.
+  bool parallel = true;
+};
+
+// Called for each stage ("reading", "meshing"), with done out of total; total
+// is the number of parts while meshing.
+using ProgressFn = std::function<void(const std::string& stage, uint64_t done, uint64_t total)>;
+
+// What a conversion built: distinct parts and their triangles, and what the
+// scene shows once every occurrence is placed.
+struct CadStats {
+  // The size of the coordinates' unit in metres, for the root's matrix.
+  double metresPerUnit = 0.001;
+  uint64_t parts = 0;
+  uint64_t triangles = 0;
+  uint64_t placedPrimitives = 0;
+  uint64_t placedTriangles = 0;
+};
+
+// Reads `input`, tessellates every part once and builds the assembly into the
+// model: nodes for assemblies, components and parts, further occurrences of a
+// part as clones, materials per colour, part numbers as extras, the default
+// camera on empty components. Returns the root node, which has no placement
+// of its own: the caller gives it the unit (stats' metresPerUnit) and the up
+// axis. Throws the tool's Failure naming the file and the reason when the file
+// cannot be read, holds no shape or has a part that yields no triangle.
+int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
+                const ProgressFn& progress, CadStats* stats = nullptr);
+
+}  // namespace ovra::cad

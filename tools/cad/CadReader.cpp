@@ -1,0 +1,104 @@
+#include "CadReader.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <IGESCAFControl_Reader.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
+#include <STEPCAFControl_Reader.hxx>
+#include <Interface_InterfaceModel.hxx>
+#include <XSControl_Reader.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+
+#include "CadFailure.h"
+#include "ReadProgress.h"
+
+namespace ovra::cad {
+namespace {
+
+// The tool's table of input formats has picked STEP or IGES by the extension.
+bool IsIges(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".iges" || extension == ".igs";
+}
+
+// The readers report through the default messenger, which prints to standard
+// output; the tool's one error line is all a user should see.
+void SilenceMessages() { Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream)); }
+
+Handle(TDocStd_Document) NewDocument() {
+  Handle(TDocStd_Document) document;
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+  return document;
+}
+
+template <class Reader>
+void Configure(Reader& reader) {
+  reader.SetColorMode(true);
+  reader.SetNameMode(true);
+  reader.SetLayerMode(true);
+}
+
+XSControl_Reader& Basic(IGESCAFControl_Reader& reader) { return reader; }
+XSControl_Reader& Basic(STEPCAFControl_Reader& reader) { return reader.ChangeReader(); }
+
+// A reader may accept any text as a file without entities.
+template <class Reader>
+void Read(Reader& reader, const std::string& path, const char* form) {
+  const IFSelect_ReturnStatus status = reader.ReadFile(path.c_str());
+  const Handle(Interface_InterfaceModel) model = Basic(reader).Model();
+  if (status != IFSelect_RetDone || model.IsNull() || model->NbEntities() == 0)
+    throw Failure(path, std::string("not a readable ") + form + " file");
+}
+
+template <class Reader>
+void Transfer(Reader& reader, Handle(TDocStd_Document)& document, const std::string& path,
+              const ProgressFn& progress) {
+  if (Basic(reader).NbRootsForTransfer() == 0) throw Failure(path, "the file holds no shape");
+  Handle(ReadProgress) indicator = new ReadProgress(progress, "reading");
+  if (!reader.Transfer(document, indicator->Start())) throw Failure(path, "the file's shapes cannot be read");
+}
+
+void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progress) {
+  if (IsIges(path)) {
+    IGESCAFControl_Reader reader;
+    Configure(reader);
+    Read(reader, path, "IGES");
+    Transfer(reader, cad.document, path, progress);
+    return;
+  }
+  STEPCAFControl_Reader reader;
+  Configure(reader);
+  Read(reader, path, "STEP");
+  Transfer(reader, cad.document, path, progress);
+  cad.products = ReadProducts(reader, cad.document);
+}
+
+}  // namespace
+
+CadDocument ReadCadFile(const std::string& path, const ProgressFn& progress) {
+  if (!std::ifstream(path, std::ios::binary)) throw Failure(path, "cannot open the file");
+  SilenceMessages();
+  CadDocument cad;
+  cad.document = NewDocument();
+  try {
+    ReadInto(cad, path, progress);
+    TDF_LabelSequence free;
+    XCAFDoc_DocumentTool::ShapeTool(cad.document->Main())->GetFreeShapes(free);
+    if (free.IsEmpty()) throw Failure(path, "the file holds no shape");
+  } catch (...) {
+    // The application keeps every open document: a batch must not pile up refused ones.
+    XCAFApp_Application::GetApplication()->Close(cad.document);
+    throw;
+  }
+  Standard_Real unit = 0;
+  if (XCAFDoc_DocumentTool::GetLengthUnit(cad.document, unit) && unit > 0) cad.metresPerUnit = unit;
+  return cad;
+}
+
+}  // namespace ovra::cad

@@ -1,0 +1,23 @@
+// Reading a STEP or IGES file into an XCAF document, with names, colours and layers.
+#pragma once
+#include <string>
+
+#include <TDocStd_Document.hxx>
+
+#include "CadModel.h"
+#include "ProductInfo.h"
+
+namespace ovra::cad {
+
+struct CadDocument {
+  Handle(TDocStd_Document) document;
+  // The size of the document's length unit in metres.
+  double metresPerUnit = 0.001;
+  // Part numbers and descriptions; STEP files only.
+  Products products;
+};
+
+// Throws the tool's Failure when the file cannot be read or holds no shape.
+CadDocument ReadCadFile(const std::string& path, const ProgressFn& progress);
+
+}  // namespace ovra::cad

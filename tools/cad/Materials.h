@@ -1,0 +1,29 @@
+// One material per colour, shared by every primitive of that colour.
+#pragma once
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include <Quantity_ColorRGBA.hxx>
+
+#include "OVRAGLTFImportData.h"
+
+namespace ovra::cad {
+
+class Materials {
+public:
+  explicit Materials(std::shared_ptr<importData>& data) : m_data(data) {}
+
+  // The material of `colour`, or the neutral default without one; added for
+  // `node` when the colour is new, so that a colour with alpha below one
+  // comes out blended.
+  int For(const std::optional<Quantity_ColorRGBA>& colour, int node);
+
+private:
+  std::shared_ptr<importData>& m_data;
+  std::map<std::array<float, 4>, int> m_byColour;
+  int m_default = -1;
+};
+
+}  // namespace ovra::cad

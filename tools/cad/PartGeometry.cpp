@@ -1,0 +1,166 @@
+#include "PartGeometry.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include <RWMesh_FaceIterator.hxx>
+#include <TopExp_Explorer.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+#include <XCAFPrs.hxx>
+#include <XCAFPrs_IndexedDataMapOfShapeStyle.hxx>
+
+#include "OVRAGLTFUtilities.h"
+#include "ProductInfo.h"
+
+namespace ovra::cad {
+namespace {
+
+using U = OVRAGLTFUtilities;
+
+constexpr size_t kVertexFloats = 6;  // position, then normal
+constexpr int kVertexStride = kVertexFloats * sizeof(float);
+
+using FaceColours = std::map<const TopoDS_TShape*, Quantity_ColorRGBA>;
+
+// The colours that the part gives some of its faces, directly or through a
+// sub-shape, but not the part's own colour: the occurrence's colour, which
+// the document explorer derives from the instance, the part and the parents,
+// applies to the rest.
+FaceColours ColoursOfFaces(const TDF_Label& part) {
+  XCAFPrs_IndexedDataMapOfShapeStyle styles;
+  XCAFPrs::CollectStyleSettings(part, TopLoc_Location(), styles);
+  const TopoDS_Shape whole = XCAFDoc_ShapeTool::GetShape(part);
+  FaceColours colours;
+  // A face's own colour first, then those of the sub-shapes around it.
+  for (const bool faces : {true, false}) {
+    for (XCAFPrs_IndexedDataMapOfShapeStyle::Iterator style(styles); style.More(); style.Next()) {
+      const TopoDS_Shape& shape = style.Key();
+      if ((shape.ShapeType() == TopAbs_FACE) != faces || shape.IsPartner(whole) || !style.Value().IsSetColorSurf())
+        continue;
+      for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
+        colours.emplace(face.Current().TShape().get(), style.Value().GetColorSurfRGBA());
+    }
+  }
+  return colours;
+}
+
+bool SameColour(const std::optional<Quantity_ColorRGBA>& a, const std::optional<Quantity_ColorRGBA>& b) {
+  if (!a || !b) return !a && !b;
+  return a->GetRGB().IsEqual(b->GetRGB()) && a->Alpha() == b->Alpha();
+}
+
+int Accessor(std::shared_ptr<importData>& data, int view, size_t offset, int componentType, int type,
+             size_t count, std::vector<double> min = {}, std::vector<double> max = {}) {
+  ovraglTF::Accessor accessor;
+  accessor.bufferView = view;
+  accessor.byteOffset = offset;
+  accessor.componentType = componentType;
+  accessor.type = type;
+  accessor.count = count;
+  accessor.minValues = std::move(min);
+  accessor.maxValues = std::move(max);
+  return U::Add(data, accessor);
+}
+
+// The exact bounds of the positions among interleaved vertices.
+void Bounds(const std::vector<float>& vertices, std::vector<double>& min, std::vector<double>& max) {
+  min.assign(3, std::numeric_limits<double>::infinity());
+  max.assign(3, -std::numeric_limits<double>::infinity());
+  for (size_t i = 0; i < vertices.size(); i += kVertexFloats) {
+    for (size_t c = 0; c < 3; ++c) {
+      min[c] = std::min<double>(min[c], vertices[i + c]);
+      max[c] = std::max<double>(max[c], vertices[i + c]);
+    }
+  }
+}
+
+}  // namespace
+
+struct GeometryWriter::Group {
+  std::optional<Quantity_ColorRGBA> colour;
+  std::vector<float> vertices;
+  std::vector<uint32_t> indices;
+
+  void AddFace(const RWMesh_FaceIterator& face) {
+    const uint32_t first = static_cast<uint32_t>(vertices.size() / kVertexFloats);
+    for (Standard_Integer n = face.NodeLower(); n <= face.NodeUpper(); ++n) {
+      const gp_Pnt p = face.NodeTransformed(n);
+      const gp_Dir d = face.NormalTransformed(n);
+      for (double v : {p.X(), p.Y(), p.Z(), d.X(), d.Y(), d.Z()}) vertices.push_back(static_cast<float>(v));
+    }
+    for (Standard_Integer t = face.ElemLower(); t <= face.ElemUpper(); ++t) {
+      const Poly_Triangle triangle = face.TriangleOriented(t);
+      for (int k = 1; k <= 3; ++k) indices.push_back(first + uint32_t(triangle.Value(k) - face.NodeLower()));
+    }
+  }
+};
+
+const PartGeometry& GeometryWriter::For(const TDF_Label& part) {
+  const std::string entry = LabelEntry(part);
+  const auto found = m_parts.find(entry);
+  if (found != m_parts.end()) return found->second;
+  const FaceColours colours = ColoursOfFaces(part);
+  std::vector<Group> groups;
+  for (RWMesh_FaceIterator face(part, TopLoc_Location()); face.More(); face.Next()) {
+    if (face.IsEmptyMesh()) continue;
+    std::optional<Quantity_ColorRGBA> colour;
+    const auto own = colours.find(face.Face().TShape().get());
+    if (own != colours.end()) colour = own->second;
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return SameColour(g.colour, colour); });
+    if (group == groups.end()) group = groups.insert(groups.end(), Group{colour, {}, {}});
+    group->AddFace(face);
+  }
+  return m_parts[entry] = Write(groups);
+}
+
+int GeometryWriter::Append(const void* bytes, size_t size, int stride, int target) {
+  if (m_buffer < 0) {
+    ovraglTF::Buffer buffer;
+    m_buffer = U::Add(m_data, buffer);
+  }
+  std::vector<unsigned char>& data = m_data->model->buffers.at(m_buffer).data;
+  data.resize((data.size() + 3) / 4 * 4);  // every view starts 4-byte aligned
+  ovraglTF::BufferView view;
+  view.buffer = m_buffer;
+  view.byteOffset = data.size();
+  view.byteLength = size;
+  view.byteStride = stride;
+  view.target = target;
+  const auto* begin = static_cast<const unsigned char*>(bytes);
+  data.insert(data.end(), begin, begin + size);
+  return U::Add(m_data, view);
+}
+
+int GeometryWriter::Indices(const std::vector<uint32_t>& indices, size_t vertices) {
+  if (vertices <= std::numeric_limits<uint16_t>::max()) {
+    const std::vector<uint16_t> narrow(indices.begin(), indices.end());
+    const int view = Append(narrow.data(), narrow.size() * sizeof(uint16_t), 0, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    return Accessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, narrow.size());
+  }
+  const int view = Append(indices.data(), indices.size() * sizeof(uint32_t), 0, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+  return Accessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, indices.size());
+}
+
+PartGeometry GeometryWriter::Write(const std::vector<Group>& groups) {
+  PartGeometry part;
+  for (const Group& group : groups) {
+    const size_t count = group.vertices.size() / kVertexFloats;
+    const int view = Append(group.vertices.data(), group.vertices.size() * sizeof(float), kVertexStride,
+                            TINYGLTF_TARGET_ARRAY_BUFFER);
+    std::vector<double> min, max;
+    Bounds(group.vertices, min, max);
+    FaceGroup written;
+    written.colour = group.colour;
+    written.position = Accessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count,
+                                std::move(min), std::move(max));
+    written.normal = Accessor(m_data, view, 3 * sizeof(float), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count);
+    written.indices = Indices(group.indices, count);
+    part.triangles += group.indices.size() / 3;
+    part.groups.push_back(written);
+  }
+  return part;
+}
+
+}  // namespace ovra::cad
