@@ -1,10 +1,11 @@
-// DoSave against the glTF library's own file writer on an equal model: one
-// 256 MiB buffer, and 10^5 nodes with a mesh each, in both forms. Each
-// iteration writes the same file both ways; the reported time is DoSave's,
-// the counters give both times, both heap peaks and their ratios. DoSave
-// syncs the file and its folder, the library does not: library_synced_ms
-// adds what syncing the library's file and folder afterwards takes, so
-// durable_ratio compares the two at equal durability.
+// DoSave against the glTF library's own file writer on an equal model, and
+// against the floor, the same bytes written with plain write calls: one
+// 256 MiB buffer, and 10^5 and 10^6 nodes with a mesh each, in both forms.
+// Each iteration writes the same file all three ways; the reported time is
+// DoSave's, the counters give the times, the heap peaks and their ratios.
+// DoSave syncs the file and its folder, the library and the floor do not:
+// the *_synced_ms counters add what syncing their file and folder afterwards
+// takes, so durable_ratio and to_durable_floor compare at equal durability.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -15,9 +16,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "OVRAGLTFDocument.h"
 #include "OVRAGLTFEntryPoints.h"
@@ -97,9 +101,8 @@ void FillBigBuffer(Model& model) {
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 131 >> 3);
 }
 
-template <class Model>
+template <class Model, int kCount>
 void FillNodes(Model& model) {
-  constexpr int kCount = 100000;
   model.buffers.emplace_back();
   model.buffers[0].data.assign(36, 0);
   model.bufferViews.emplace_back();
@@ -135,15 +138,44 @@ void Sync(const std::string& file, const std::string& folder) {
   }
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 std::string Folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "ovra-save-bench-XXXXXX").string();
   return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
+// The floor: the file's bytes, already in memory, written with plain write
+// calls of 4 MiB each into a file opened as the library opens its file.
+void WritePlainly(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  constexpr size_t kPiece = size_t(4) << 20;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, std::min(kPiece, bytes.size() - done));
+    if (wrote <= 0) break;
+    done += size_t(wrote);
+  }
+  ::close(fd);
+}
+
+struct Totals {
+  double seconds = 0;
+  double syncSeconds = 0;  // syncing afterwards, for the writers that do not
+  double peakBytes = 0;
+  void Add(const Measured& run) {
+    seconds += run.seconds;
+    peakBytes = std::max(peakBytes, run.peakBytes);
+  }
+};
+
 // With `replace`, each write replaces the file of the previous one, as saving
 // over an existing file does; otherwise the target is removed first, untimed.
-void SaveBoth(benchmark::State& state, void (*fillModule)(ovraglTF::Model&),
-              void (*fillLibrary)(tinygltf::Model&), const char* extension, bool replace) {
+void SaveSideBySide(benchmark::State& state, void (*fillModule)(ovraglTF::Model&),
+                    void (*fillLibrary)(tinygltf::Model&), const char* extension, bool replace) {
   const std::string folder = Folder();
   const std::string path = folder + "/model" + extension;
   const bool binary = std::string(extension) == ".glb";
@@ -158,61 +190,66 @@ void SaveBoth(benchmark::State& state, void (*fillModule)(ovraglTF::Model&),
   auto* document = static_cast<OVRAGLTFDocument*>(made);
   document->SetFileHandle(OVRAFileHandle(new OVRAFile(OVRAFilePath(OVRAString(path.c_str(), "UTF8")))));
   document->SetImportData(data);
+  if (document->DoSave() != 0) state.SkipWithError("DoSave failed");
+  const std::string fileBytes = ReadFile(path);
 
-  Measured module{}, direct{}, synced{};
-  const auto saveWithModule = [&] {
-    if (!replace) std::filesystem::remove(path);
-    return Measure([&] {
-      if (document->DoSave() != 0) state.SkipWithError("DoSave failed");
-    });
-  };
-  const auto saveWithLibrary = [&] {
-    if (!replace) std::filesystem::remove(path);
-    Measured written = Measure([&] {
-      tinygltf::TinyGLTF writer;
-      writer.WriteGltfSceneToFile(&library, path, /*embedImages=*/true, /*embedBuffers=*/true,
-                                  /*prettyPrint=*/true, /*writeBinary=*/binary);
-    });
-    synced.seconds += Measure([&] { Sync(path, folder); }).seconds;
-    return written;
-  };
-  bool moduleFirst = true;
+  const std::function<void()> writers[] = {
+      [&] {
+        if (document->DoSave() != 0) state.SkipWithError("DoSave failed");
+      },
+      [&] {
+        tinygltf::TinyGLTF writer;
+        writer.WriteGltfSceneToFile(&library, path, /*embedImages=*/true, /*embedBuffers=*/true,
+                                    /*prettyPrint=*/true, /*writeBinary=*/binary);
+      },
+      [&] { WritePlainly(path, fileBytes); }};
+  Totals totals[3];
+  size_t first = 0;
   for (auto _ : state) {
-    // Alternating the order keeps the allocator's and the file system's
-    // leftovers from favouring either side.
-    Measured m{}, d{};
-    if (moduleFirst) {
-      m = saveWithModule();
-      d = saveWithLibrary();
-    } else {
-      d = saveWithLibrary();
-      m = saveWithModule();
+    // Rotating the order keeps the allocator's and the file system's
+    // leftovers from favouring any side.
+    Measured module{};
+    for (size_t k = 0; k < 3; ++k) {
+      const size_t which = (first + k) % 3;
+      if (!replace) std::filesystem::remove(path);
+      const Measured run = Measure(writers[which]);
+      totals[which].Add(run);
+      if (which == 0) module = run;
+      else totals[which].syncSeconds += Measure([&] { Sync(path, folder); }).seconds;
     }
-    moduleFirst = !moduleFirst;
-    state.SetIterationTime(m.seconds);
-    module.seconds += m.seconds;
-    direct.seconds += d.seconds;
-    module.peakBytes = std::max(module.peakBytes, m.peakBytes);
-    direct.peakBytes = std::max(direct.peakBytes, d.peakBytes);
+    first = (first + 1) % 3;
+    state.SetIterationTime(module.seconds);
   }
   const double runs = double(state.iterations());
-  state.counters["module_ms"] = 1e3 * module.seconds / runs;
-  state.counters["library_ms"] = 1e3 * direct.seconds / runs;
-  state.counters["time_ratio"] = module.seconds / direct.seconds;
-  state.counters["library_synced_ms"] = 1e3 * (direct.seconds + synced.seconds) / runs;
-  state.counters["durable_ratio"] = module.seconds / (direct.seconds + synced.seconds);
-  state.counters["module_peak_MiB"] = module.peakBytes / (1 << 20);
-  state.counters["library_peak_MiB"] = direct.peakBytes / (1 << 20);
-  state.counters["peak_ratio"] = module.peakBytes / direct.peakBytes;
+  const Totals& mine = totals[0];
+  const Totals& theirs = totals[1];
+  const Totals& floor = totals[2];
+  state.counters["module_ms"] = 1e3 * mine.seconds / runs;
+  state.counters["library_ms"] = 1e3 * theirs.seconds / runs;
+  state.counters["floor_ms"] = 1e3 * floor.seconds / runs;
+  state.counters["library_synced_ms"] = 1e3 * (theirs.seconds + theirs.syncSeconds) / runs;
+  state.counters["floor_synced_ms"] = 1e3 * (floor.seconds + floor.syncSeconds) / runs;
+  state.counters["time_ratio"] = mine.seconds / theirs.seconds;
+  state.counters["durable_ratio"] = mine.seconds / (theirs.seconds + theirs.syncSeconds);
+  state.counters["to_floor"] = mine.seconds / floor.seconds;
+  state.counters["to_durable_floor"] = mine.seconds / (floor.seconds + floor.syncSeconds);
+  state.counters["module_peak_MiB"] = mine.peakBytes / (1 << 20);
+  state.counters["library_peak_MiB"] = theirs.peakBytes / (1 << 20);
+  state.counters["peak_ratio"] = mine.peakBytes / theirs.peakBytes;
+  state.counters["module_peak_per_file_B"] = mine.peakBytes / double(fileBytes.size());
+  state.counters["file_MiB"] = double(fileBytes.size()) / (1 << 20);
   document->LowerReference();
   std::filesystem::remove_all(folder);
 }
 
 void BigBuffer(benchmark::State& state, const char* extension, bool replace) {
-  SaveBoth(state, FillBigBuffer<ovraglTF::Model>, FillBigBuffer<tinygltf::Model>, extension, replace);
+  SaveSideBySide(state, FillBigBuffer<ovraglTF::Model>, FillBigBuffer<tinygltf::Model>, extension, replace);
 }
 void ManyNodes(benchmark::State& state, const char* extension, bool replace) {
-  SaveBoth(state, FillNodes<ovraglTF::Model>, FillNodes<tinygltf::Model>, extension, replace);
+  SaveSideBySide(state, FillNodes<ovraglTF::Model, 100000>, FillNodes<tinygltf::Model, 100000>, extension, replace);
+}
+void MillionNodes(benchmark::State& state, const char* extension, bool replace) {
+  SaveSideBySide(state, FillNodes<ovraglTF::Model, 1000000>, FillNodes<tinygltf::Model, 1000000>, extension, replace);
 }
 
 }  // namespace
@@ -230,3 +267,5 @@ OVRA_SAVE_BENCH(ManyNodes, gltf_new, ".gltf", false);
 OVRA_SAVE_BENCH(ManyNodes, gltf_replace, ".gltf", true);
 OVRA_SAVE_BENCH(ManyNodes, glb_new, ".glb", false);
 OVRA_SAVE_BENCH(ManyNodes, glb_replace, ".glb", true);
+OVRA_SAVE_BENCH(MillionNodes, gltf_new, ".gltf", false);
+OVRA_SAVE_BENCH(MillionNodes, glb_new, ".glb", false);

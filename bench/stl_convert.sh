@@ -4,6 +4,8 @@
 # side by side in one run, and prints wall time, peak memory and output size of
 # each, and the time as a multiple of copying the input file (best of RUNS runs
 # each). Installs assimp-utils and GNU time when missing and builds the tool.
+# OVRA_BASELINE_TOOL names another build of ovra-gltf (an earlier commit's)
+# to measure in the same run.
 # Usage: bash bench/stl_convert.sh [TRIANGLES [RUNS]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -86,4 +88,7 @@ for form in binary ascii; do
   row "$form" "ovra-gltf" "$copy" "$tool" convert "$in" "$work/out.glb"
   row "$form" "ovra-gltf --normals" "$copy" "$tool" convert --normals "$in" "$work/out.glb"
   row "$form" "assimp" "$copy" assimp export "$in" "$work/out.glb"
+  if [ -n "${OVRA_BASELINE_TOOL:-}" ]; then
+    row "$form" "baseline ovra-gltf" "$copy" "$OVRA_BASELINE_TOOL" convert "$in" "$work/out.glb"
+  fi
 done

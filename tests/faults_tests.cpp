@@ -34,23 +34,25 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// One node and one buffer of `bytes` bytes, so that its file size is known to grow with it.
-std::shared_ptr<importData> ModelWithBuffer(size_t bytes) {
+// One node and `buffers` buffers of `bytes` bytes, so that its file size is known to grow with them.
+std::shared_ptr<importData> ModelWithBuffer(size_t bytes, int buffers = 1) {
   std::shared_ptr<importData> data = ovratest::NewImportData();
   data->model->scenes.emplace_back();
   ovraglTF::Node node;
   node.name = "plate";
   OVRAGLTFUtilities::Add(data, node, -1);
-  ovraglTF::Buffer buffer;
-  buffer.data.resize(bytes);
-  for (size_t i = 0; i < bytes; ++i) buffer.data[i] = static_cast<unsigned char>(i * 7);
-  OVRAGLTFUtilities::Add(data, buffer);
+  for (int i = 0; i < buffers; ++i) {
+    ovraglTF::Buffer buffer;
+    buffer.data.resize(bytes);
+    for (size_t j = 0; j < bytes; ++j) buffer.data[j] = static_cast<unsigned char>(j * 7);
+    OVRAGLTFUtilities::Add(data, buffer);
+  }
   return data;
 }
 
-int32_t SaveTo(const std::string& path, size_t bytes) {
+int32_t SaveTo(const std::string& path, size_t bytes, int buffers = 1) {
   HostDocument document;
-  std::shared_ptr<importData> data = ModelWithBuffer(bytes);
+  std::shared_ptr<importData> data = ModelWithBuffer(bytes, buffers);
   document.SetPath(path);
   document->SetImportData(data);
   return document->DoSave().GetCode();
@@ -305,15 +307,33 @@ TEST(JpegImage, OfBusyPixelsIsSavedAndLoads) {
 // ---------------------------------------------------------------------------
 // A write that fails part-way, down to the very last byte of the file.
 
+// The limits that cut a save of `bytes`: none written, every base64 text cut
+// at its start and around the ends of its pieces (3 * 2^18 bytes of data,
+// 2^20 characters, each), half-way and one byte short of the end.
+std::vector<uintmax_t> CuttingLimits(const std::string& bytes) {
+  std::vector<uintmax_t> limits = {0, bytes.size() / 2, bytes.size() - 1};
+  const std::string prefix = "base64,";
+  for (size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at + 1)) {
+    const size_t start = at + prefix.size();
+    const size_t end = bytes.find('"', start);
+    for (size_t piece = start; piece < end; piece += size_t(1) << 20)
+      for (size_t limit : {piece - 1, piece, piece + 1})
+        if (limit < bytes.size()) limits.push_back(limit);
+  }
+  return limits;
+}
+
 class WriteLimit : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(WriteLimit, FailsAtAnyByteAndLeavesTheEarlierFile) {
   TempDir folder;
   const std::string target = folder / GetParam();
-  constexpr size_t kPayload = 300 * 1000;
-  ASSERT_EQ(SaveTo(target, kPayload), 0);
-  const uintmax_t size = fs::file_size(target);
-  for (const uintmax_t limit : {uintmax_t{0}, size / 2, size - 1}) {
+  // In a GLB the first buffer is the BIN chunk's data, the second base64 text.
+  constexpr size_t kPayload = 2 * 786432 + 1000;
+  ASSERT_EQ(SaveTo(target, kPayload, 2), 0);
+  const std::vector<uintmax_t> limits = CuttingLimits(ReadBytes(target));
+  ASSERT_GE(limits.size(), 9u) << "no base64 text of several pieces";
+  for (const uintmax_t limit : limits) {
     WriteFile(target, kEarlier);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -322,7 +342,7 @@ TEST_P(WriteLimit, FailsAtAnyByteAndLeavesTheEarlierFile) {
       ::signal(SIGXFSZ, SIG_IGN);
       const struct rlimit rl = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
       ::setrlimit(RLIMIT_FSIZE, &rl);
-      ::_exit(SaveTo(target, kPayload) == OVRA_FAILURE ? 0 : 1);
+      ::_exit(SaveTo(target, kPayload, 2) == OVRA_FAILURE ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -225,31 +228,6 @@ TEST_P(SaveRoundTrip, LoaderReadsBackTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, SaveRoundTrip, ::testing::Values("a.gltf", "a.glb"));
 
-// The library's own writer on an equal library model: the module's save must
-// write the very same bytes, in both forms.
-std::string LibraryWrite(const ovraglTF::Model& model, bool binary) {
-  tinygltf::Model plain = model;  // the library parts of everything but nodes and meshes
-  plain.nodes.assign(model.nodes.begin(), model.nodes.end());
-  plain.meshes.assign(model.meshes.begin(), model.meshes.end());
-  tinygltf::TinyGLTF writer;
-  std::ostringstream out;
-  EXPECT_TRUE(writer.WriteGltfSceneToStream(&plain, out, /*prettyPrint=*/true, /*writeBinary=*/binary));
-  return out.str();
-}
-
-TEST_P(SaveRoundTrip, BytesEqualTheLibraryWritersOnAnEqualModel) {
-  data = ovrasamples::Assembly();
-  model().images.at(0).uri.clear();
-  ovraglTF::Image gif = ovrasamples::WoodImage();  // kept as it is by both writers
-  gif.mimeType = "image/gif";
-  gif.name = "flat";
-  model().images.push_back(std::move(gif));
-  const bool binary = std::string(GetParam()).find(".glb") != std::string::npos;
-  const std::string expected = LibraryWrite(model(), binary);
-  ASSERT_EQ(SaveAs(GetParam()), 0);
-  EXPECT_EQ(ReadBytes(dir / GetParam()), expected);
-}
-
 // A node or scene with nothing set is an empty object, never null: strict
 // readers refuse null records. The model's own extras are not records.
 TEST_P(SaveRoundTrip, BareRecordsAreEmptyObjects) {
@@ -314,6 +292,184 @@ TEST_F(Save, DocumentsSaveIntoOneFolderAtOnce) {
   EXPECT_EQ(ListDir(dir.path()).size(), models.size());
   for (size_t i = 1; i < models.size(); ++i)
     EXPECT_EQ(ReadBytes(dir / ("m" + std::to_string(i) + ".glb")), ReadBytes(dir / "m0.glb"));
+}
+
+// --- The library writer's bytes ---------------------------------------------
+
+struct BufferSpec {
+  size_t size;
+  bool uri;
+};
+
+// Buffers in this order, names and extras on every other one.
+void AddBuffers(ovraglTF::Model& model, std::initializer_list<BufferSpec> specs) {
+  for (const BufferSpec& spec : specs) {
+    ovraglTF::Buffer buffer;
+    if (spec.uri) buffer.uri = "side" + std::to_string(model.buffers.size()) + ".bin";
+    buffer.data.resize(spec.size);
+    for (size_t i = 0; i < buffer.data.size(); ++i) buffer.data[i] = static_cast<unsigned char>(i * 89 + i / 7);
+    if (model.buffers.size() % 2) {
+      buffer.name = "b\u00e9 \"" + std::to_string(model.buffers.size());
+      buffer.extras = tinygltf::Value(tinygltf::Value::Object{{"at", tinygltf::Value(int(model.buffers.size()))}});
+    }
+    model.buffers.push_back(std::move(buffer));
+  }
+}
+
+// Of every encoding and of none; not one whose uri names a format the encoders
+// lack, which the library's writer drops and the save keeps.
+void AddImages(ovraglTF::Model& model) {
+  struct Kind {
+    const char* uri;
+    const char* mimeType;
+    const char* name;
+    int bits;
+    int bufferView;
+  };
+  const Kind kinds[] = {{"", "image/png", "wood", 8, -1},       {"", "image/jpeg", "", 8, -1},
+                        {"tex/grain.bmp", "", "grain", 8, -1},  {"", "image/png", "deep", 16, -1},
+                        {"", "image/gif", "flat", 8, -1},       {"", "image/png", "viewed", 8, 0}};
+  for (const Kind& kind : kinds) {
+    ovraglTF::Image image = ovrasamples::WoodImage();
+    image.uri = kind.uri;
+    image.mimeType = kind.mimeType;
+    image.name = kind.name;
+    image.bits = kind.bits;
+    image.bufferView = kind.bufferView;
+    if (kind.bits == 16) image.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
+    model.images.push_back(std::move(image));
+  }
+}
+
+tinygltf::Value NestedExtras(int i) {
+  tinygltf::Value::Array list{tinygltf::Value(i), tinygltf::Value(0.5 * i), tinygltf::Value("line\nbreak \\ \"q\""),
+                              tinygltf::Value(true), tinygltf::Value(tinygltf::Value::Object{})};
+  return tinygltf::Value(tinygltf::Value::Object{{"list", tinygltf::Value(list)},
+                                                 {"z\u00fcrich", tinygltf::Value(tinygltf::Value::Array{})}});
+}
+
+// Many nodes and meshes, with every field the serialisers write.
+void AddRecords(ovraglTF::Model& model, int count) {
+  model.scenes.emplace_back();
+  for (int i = 0; i < count; ++i) {
+    ovraglTF::Node node;
+    node.name = "n\u00f6de " + std::to_string(i);
+    if (i % 3 == 0) node.matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.1 * i, -2.5, 1e-7, 1};
+    if (i % 3 == 1) node.translation = {double(i), 0, 3};
+    if (i % 5 == 0) node.extras = NestedExtras(i);
+    if (i + 1 < count && i % 4 == 0) node.children = {i + 1};
+    node.mesh = i % 2 ? i / 2 : -1;
+    node.material = i;  // never written
+    model.nodes.push_back(std::move(node));
+    ovraglTF::Mesh mesh;
+    mesh.name = "m" + std::to_string(i);
+    mesh.material = 2;  // never written
+    tinygltf::Primitive primitive;
+    primitive.attributes = {{"POSITION", 0}, {"NORMAL", 1}};
+    primitive.targets = {{{"POSITION", 2}}};
+    primitive.material = i % 2 ? 0 : -1;
+    if (i % 7 == 0) primitive.extras = NestedExtras(-i);
+    mesh.primitives.push_back(primitive);
+    if (i % 2) mesh.weights = {0.25};
+    model.meshes.push_back(std::move(mesh));
+    model.scenes[0].nodes.push_back(i);
+  }
+}
+
+struct WriterCase {
+  const char* label;
+  std::function<void(ovraglTF::Model&)> fill;
+};
+
+void PrintTo(const WriterCase& c, std::ostream* out) { *out << c.label; }
+
+// The base64 encoder writes its text in pieces of 3 * 2^18 bytes of data.
+constexpr size_t kPiece = 3 << 18;
+
+const WriterCase kWriterCases[] = {
+    {"Empty", [](ovraglTF::Model&) {}},
+    {"BuffersOfEveryKind",
+     [](ovraglTF::Model& m) {
+       AddBuffers(m, {{5, false}, {1, true}, {0, false}, {0, true}, {2, false}, {3, false}, {4, false}, {7, true}});
+     }},
+    {"FirstBufferWithUri", [](ovraglTF::Model& m) { AddBuffers(m, {{4, true}, {6, false}}); }},
+    {"FirstBufferEmpty", [](ovraglTF::Model& m) { AddBuffers(m, {{0, false}, {1, false}}); }},
+    {"BuffersAroundPieces",
+     [](ovraglTF::Model& m) {
+       AddBuffers(m, {{kPiece - 1, false}, {kPiece, false}, {kPiece + 1, true}, {2 * kPiece + 2, false}});
+     }},
+    {"ImagesOfEveryEncoding", [](ovraglTF::Model& m) { AddImages(m); }},
+    {"ImageOfSeveralPieces",
+     [](ovraglTF::Model& m) {
+       ovraglTF::Image image = ovrasamples::WoodImage();
+       image.mimeType = "image/bmp";
+       image.width = image.height = 800;
+       image.component = 3;
+       image.image.resize(800 * 800 * 3);
+       for (size_t i = 0; i < image.image.size(); ++i) image.image[i] = static_cast<unsigned char>(i % 251);
+       m.images.push_back(image);
+     }},
+    {"ManyNodesAndMeshes", [](ovraglTF::Model& m) { AddRecords(m, 300); }},
+    {"OneNodeAndMesh", [](ovraglTF::Model& m) { AddRecords(m, 1); }},
+    // A text that looks like the save's own placeholders.
+    {"TextsLikePlaceholders",
+     [](ovraglTF::Model& m) {
+       AddBuffers(m, {{3, false}, {9, false}});
+       AddRecords(m, 2);
+       m.asset.generator = "@@ovra:0000000000000000:0@@ @@ovra:0000000000000001:1@@";
+       m.nodes[1].name = "@@ovra:0000000000000000:1@@";
+       m.buffers[1].name = "\"@@ovra:0000000000000002:0@@\"";
+     }},
+    {"Assembly", [](ovraglTF::Model& m) {
+       auto data = ovrasamples::Assembly();
+       m = *data->model;
+       AddBuffers(m, {{kPiece + 2, false}});
+       AddImages(m);
+     }}};
+
+// The library's own writer on an equal library model: the module's save must
+// write the very same bytes, in both forms.
+std::string LibraryWrite(const ovraglTF::Model& model, bool binary) {
+  tinygltf::Model plain = model;  // the library parts of everything but nodes and meshes
+  plain.nodes.assign(model.nodes.begin(), model.nodes.end());
+  plain.meshes.assign(model.meshes.begin(), model.meshes.end());
+  tinygltf::TinyGLTF writer;
+  std::ostringstream out;
+  EXPECT_TRUE(writer.WriteGltfSceneToStream(&plain, out, /*prettyPrint=*/true, /*writeBinary=*/binary));
+  return out.str();
+}
+
+class SaveLikeTheLibrary : public Save, public ::testing::WithParamInterface<WriterCase> {};
+
+TEST_P(SaveLikeTheLibrary, WritesItsBytesInBothForms) {
+  GetParam().fill(model());
+  for (const char* name : {"a.gltf", "a.glb"}) {
+    const std::string expected = LibraryWrite(model(), std::string(name) == "a.glb");
+    ASSERT_EQ(SaveAs(name), 0) << name;
+    const std::string written = ReadBytes(dir / name);
+    EXPECT_EQ(written.size(), expected.size()) << name;
+    EXPECT_TRUE(written == expected) << name << ": first difference at byte "
+                                     << std::mismatch(written.begin(), written.end(), expected.begin(),
+                                                      expected.end()).first - written.begin();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SaveLikeTheLibrary, ::testing::ValuesIn(kWriterCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A pipe cannot go back to complete a GLB's header: the save counts the JSON
+// text before writing it, and the reader gets the same bytes as a file does.
+TEST_F(Save, PipeGetsTheSameBytesAsAFile) {
+  AddRecords(model(), 50);
+  AddBuffers(model(), {{kPiece + 5, false}, {7, false}});
+  ASSERT_EQ(SaveAs("a.glb"), 0);
+  const std::string pipe = dir / "pipe.glb";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadBytes(pipe); });
+  EXPECT_EQ(SaveTo(pipe), 0);
+  reader.join();
+  EXPECT_TRUE(received == ReadBytes(dir / "a.glb")) << received.size() << " bytes";
 }
 
 // --- Images ----------------------------------------------------------------
@@ -520,7 +676,10 @@ protected:
   const std::string previous = "the previous file";
 };
 
+// The nodes come after the buffers in the text: in the JSON form the
+// exception comes when megabytes of base64 text are written.
 TEST_F(SaveOverExisting, SerialiserExceptionLeavesTargetAndModel) {
+  model().buffers[0].data.resize(3 << 20, 9);
   model().nodes[1].name = "bad \xc3\x28 text";
   for (const std::string& target : targets) EXPECT_ANY_THROW(SaveTo(target)) << target;
   ExpectTargetsUntouched();

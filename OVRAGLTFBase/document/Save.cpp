@@ -18,14 +18,10 @@ bool IsJsonForm(const OVRAFilePath& path) {
 }
 
 bool WriteModel(const ovraglTF::Model& model, const std::string& target, bool binary) {
-  if (!gltfsave::FitsWriterLimits(model, binary) || !gltfsave::FitsFile(model)) return false;
-  gltfsave::ReplacingFile file;
+  if (!ovra::document::FitsWriterLimits(model, binary) || !ovra::document::FitsFile(model)) return false;
+  ovra::document::ReplacingFile file;
   if (!file.Open(target)) return false;
-  if (!gltfsave::WriteScene(model, file.Stream(), /*prettyPrint=*/true, /*writeBinary=*/binary,
-                            gltfsave::WriteImageIfEncodable))
-    return false;
-  // The JSON text's size is known only now; the header has counted it in 32 bits.
-  if (binary && !gltfsave::FitsGlbLength(static_cast<uint64_t>(file.Stream().tellp()))) return false;
+  if (!ovra::document::WriteScene(model, file.Stream(), /*prettyPrint=*/true, /*writeBinary=*/binary)) return false;
   return file.Commit();
 }
 

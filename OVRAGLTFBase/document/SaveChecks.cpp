@@ -4,7 +4,7 @@
 
 #include "SaveInternal.h"
 
-namespace gltfsave {
+namespace ovra::document {
 namespace {
 
 using tinygltf::ExtensionMap;
@@ -158,4 +158,4 @@ bool FitsFile(const ovraglTF::Model& model) {
   return check.Passed();
 }
 
-}  // namespace gltfsave
+}  // namespace ovra::document

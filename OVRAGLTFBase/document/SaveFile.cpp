@@ -12,7 +12,7 @@
 
 #include "SaveInternal.h"
 
-namespace gltfsave {
+namespace ovra::document {
 namespace {
 
 constexpr int kAttempts = 16;
@@ -217,4 +217,4 @@ bool ReplacingFile::Name() {
   return true;
 }
 
-}  // namespace gltfsave
+}  // namespace ovra::document

@@ -3,7 +3,7 @@
 
 #include "SaveInternal.h"
 
-namespace gltfsave {
+namespace ovra::document {
 namespace {
 
 constexpr uint64_t kIntMax = INT_MAX;
@@ -66,11 +66,6 @@ bool TakesFormat(const tinygltf::Image& image, const std::string& extension) {
   return (extension == "jpg" || extension == "bmp") && HasPixels(image);
 }
 
-std::string ExtensionOf(const std::string& fileName) {
-  const size_t dot = fileName.find_last_of('.');
-  return dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
-}
-
 }  // namespace
 
 bool IsEncodable(const tinygltf::Image& image, const std::string& extension) {
@@ -81,11 +76,4 @@ bool IsTooLargeToEncode(const tinygltf::Image& image, const std::string& extensi
   return TakesFormat(image, extension) && !FitsEncoder(image, extension);
 }
 
-bool WriteImageIfEncodable(const std::string* basePath, const std::string* fileName,
-                           const tinygltf::Image* image, bool embedImages, std::string* uri,
-                           void* userData) {
-  if (!IsEncodable(*image, ExtensionOf(*fileName))) return false;
-  return tinygltf::WriteImageData(basePath, fileName, image, embedImages, uri, userData);
-}
-
-}  // namespace gltfsave
+}  // namespace ovra::document

@@ -1,5 +1,5 @@
 // Helpers of DoSave: the target and the file that replaces it, the checks made
-// before anything is written, and the guarded image writer.
+// before anything is written, and the image guard.
 #pragma once
 #include <sys/stat.h>
 
@@ -12,7 +12,7 @@
 #include "DescriptorBuffer.h"
 #include "OVRAGLTFModel.h"
 
-namespace gltfsave {
+namespace ovra::document {
 
 // Where a save writes: the folder, open, and the name in it, with symbolic
 // links followed once, before anything is written.
@@ -99,11 +99,4 @@ bool IsEncodable(const tinygltf::Image& image, const std::string& extension);
 // size is past the encoder's limits.
 bool IsTooLargeToEncode(const tinygltf::Image& image, const std::string& extension);
 
-// The image writer installed for every save: hands an image to the library's
-// own encoder only when IsEncodable, otherwise reports it as not written so
-// that it keeps its uri.
-bool WriteImageIfEncodable(const std::string* basePath, const std::string* fileName,
-                           const tinygltf::Image* image, bool embedImages, std::string* uri,
-                           void* userData);
-
-}  // namespace gltfsave
+}  // namespace ovra::document

@@ -3,7 +3,7 @@
 
 #include "SaveInternal.h"
 
-namespace gltfsave {
+namespace ovra::document {
 namespace {
 
 // The writer's base64 encoder takes a 32-bit length, and a GLB's header and
@@ -50,4 +50,4 @@ bool FitsWriterLimits(const tinygltf::Model& model, bool binary) {
   return !binary || FitsGlbLength(GlbLowerBound(model));
 }
 
-}  // namespace gltfsave
+}  // namespace ovra::document

@@ -8,7 +8,7 @@
 
 #include "SaveInternal.h"
 
-namespace gltfsave {
+namespace ovra::document {
 namespace {
 
 // As many links as the kernel follows in one path.
@@ -81,4 +81,4 @@ bool Target::Locate(const std::string& path) {
   return false;
 }
 
-}  // namespace gltfsave
+}  // namespace ovra::document

@@ -1,17 +1,23 @@
-// Serialising the module's model with the glTF library's own serialisers.
+// Writing the module's model as the glTF library's scene writer writes it.
 #pragma once
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "OVRAGLTFModel.h"
 
-namespace gltfsave {
+namespace ovra::document {
 
 // Writes `model` as the library's WriteGltfSceneToStream writes an equal
 // library model with every buffer and image embedded: the same bytes, in the
-// JSON or the GLB form. Nodes and meshes are read where they are, so a save
-// moves and copies no record; their `material` fields are not written.
-// `writeImage` encodes each image. False when the stream refused a write.
-bool WriteScene(const ovraglTF::Model& model, std::ostream& stream, bool prettyPrint, bool writeBinary,
-                tinygltf::WriteImageDataFunction writeImage);
+// JSON or the GLB form. Payloads (buffer data, encoded images, the node and
+// mesh lists) go straight from the model into the stream, never held as
+// text, so a save moves and copies no record; their `material` fields are not
+// written. An image is encoded only when IsEncodable lets it through;
+// otherwise it keeps its uri. False when the stream refused a write or a GLB
+// would reach the 32-bit lengths of its container.
+bool WriteScene(const ovraglTF::Model& model, std::ostream& stream, bool prettyPrint, bool writeBinary);
 
-}  // namespace gltfsave
+// Turns the null entries of the document's top-level arrays into empty objects.
+void WriteEmptyRecordsAsObjects(nlohmann::json& output);
+
+}  // namespace ovra::document

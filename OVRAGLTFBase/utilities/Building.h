@@ -10,7 +10,7 @@
 #include "OVRAGLTFImportData.h"
 #include "OVRAGLTFModel.h"
 
-namespace ovra::building {
+namespace ovra::utilities {
 
 // The model that `data` fills, or null when there is none.
 inline ovraglTF::Model* ModelOf(const std::shared_ptr<importData>& data) {
@@ -60,4 +60,4 @@ std::optional<int> Append(std::shared_ptr<importData>& data, int importData::*co
   return index;
 }
 
-}  // namespace ovra::building
+}  // namespace ovra::utilities

@@ -18,8 +18,8 @@ ovraglTF::Camera DefaultCamera() {
 }  // namespace
 
 void OVRAGLTFUtilities::NoMeshInsertCamera(std::shared_ptr<importData>& data, int node) {
-  ovraglTF::Model* model = ovra::building::ModelOf(data);
-  ovraglTF::Node* target = model ? ovra::building::NodeAt(*model, node) : nullptr;
+  ovraglTF::Model* model = ovra::utilities::ModelOf(data);
+  ovraglTF::Node* target = model ? ovra::utilities::NodeAt(*model, node) : nullptr;
   // Only -1 means no mesh; a node with children is no leaf.
   if (!target || target->mesh != -1 || !target->children.empty()) return;
   if (data->cameraCount > 0) {

@@ -4,8 +4,8 @@
 
 void OVRAGLTFUtilities::AddExtras(std::shared_ptr<importData>& data, int node, std::string value,
                                   std::string name) {
-  ovraglTF::Model* model = ovra::building::ModelOf(data);
-  ovraglTF::Node* target = model ? ovra::building::NodeAt(*model, node) : nullptr;
+  ovraglTF::Model* model = ovra::utilities::ModelOf(data);
+  ovraglTF::Node* target = model ? ovra::utilities::NodeAt(*model, node) : nullptr;
   if (!target) return;
   ovraglTF::Value::Object members;
   members.emplace(std::move(name), ovraglTF::Value(std::move(value)));

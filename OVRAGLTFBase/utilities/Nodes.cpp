@@ -4,11 +4,11 @@
 #include "OVRAGLTFUtilities.h"
 #include "utilities/Building.h"
 
-using ovra::building::Append;
-using ovra::building::ModelOf;
-using ovra::building::NamesNode;
-using ovra::building::NodeAt;
-using ovra::building::HasRoom;
+using ovra::utilities::Append;
+using ovra::utilities::ModelOf;
+using ovra::utilities::NamesNode;
+using ovra::utilities::NodeAt;
+using ovra::utilities::HasRoom;
 using ovraglTF::Model;
 
 namespace {

@@ -4,8 +4,8 @@
 #include "OVRAGLTFUtilities.h"
 #include "utilities/Building.h"
 
-using ovra::building::Append;
-using ovra::building::NodeAt;
+using ovra::utilities::Append;
+using ovra::utilities::NodeAt;
 using ovraglTF::Model;
 
 namespace {
