@@ -9,6 +9,7 @@
 // - SerializeGltfBuffer, SerializeNumberProperty: "byteLength", a data URI
 //   "uri", "name" and "extras", read from the buffer's data, name and extras
 //   only;
+// - MimeToExt: the extension that picks the encoder of an image without uri;
 // - UpdateImageObject: the file name whose extension picks an image's encoder,
 //   handed to an image writer callback; SerializeGltfImage: the image's object
 //   for the uri that callback returned;
@@ -43,6 +44,10 @@ Json SerializeBufferWithoutData(const tinygltf::Buffer& buffer);
 // offers it with every image embedded; `index` names an image without uri
 // and name.
 Json SerializeImage(const tinygltf::Image& image, int index, ImageWriter writer, void* context);
+
+// The extension ("jpg", "png", "bmp", "gif" or empty) whose encoder the
+// library picks for an image without uri or buffer view.
+std::string ExtensionOfMimeType(const std::string& mimeType);
 
 // The bytes that the library's default image writer encodes `image` into for
 // a file name's `extension` ("png", "jpg", "bmp"), and the data URI's prefix

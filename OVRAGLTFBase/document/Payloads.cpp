@@ -63,9 +63,7 @@ bool RecordListPayload::Write(std::ostream& stream) const {
 // The JSON library indents a nested value by its depth after each line break
 // of its own; texts hold no line break of theirs, which it escapes.
 void RecordListPayload::AppendRecord(std::string& text, size_t index, const std::string& lineBreak) const {
-  library::Json record = m_serialize(index);
-  if (record.is_null()) record = library::Json::object();  // see WriteEmptyRecordsAsObjects
-  const std::string dumped = record.dump(m_indent);
+  const std::string dumped = m_serialize(index).dump(m_indent);
   size_t from = 0;
   if (m_indent >= 0) {
     for (size_t end = dumped.find('\n'); end != std::string::npos; end = dumped.find('\n', from)) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "GltfLibrary.h"
 #include "SaveInternal.h"
 
 namespace ovra::document {
@@ -112,20 +113,12 @@ void Visit(const tinygltf::Material& r, Check& c) {
   Visit(r.emissiveTexture, c);
 }
 
-// The writer's own choice of encoder for an image without uri or buffer view.
-std::string EncoderOfMimeType(const std::string& mimeType) {
-  if (mimeType == "image/jpeg") return "jpg";
-  if (mimeType == "image/png") return "png";
-  if (mimeType == "image/bmp") return "bmp";
-  return "";
-}
-
 // An image whose encoder cannot take its size is either written undecodable
 // or, left out, as "bufferView": -1: no strict reader takes either. One with
 // a uri keeps it and stays a valid reference.
 void Visit(const tinygltf::Image& r, Check& c) {
   c.All(r.extras, r.extensions);
-  if (r.uri.empty() && r.bufferView == -1 && IsTooLargeToEncode(r, EncoderOfMimeType(r.mimeType))) c.Fail();
+  if (r.uri.empty() && r.bufferView == -1 && IsTooLargeToEncode(r, library::ExtensionOfMimeType(r.mimeType))) c.Fail();
 }
 
 template <class Record>

@@ -17,6 +17,22 @@ using library::Json;
 
 constexpr char kBufferUriPrefix[] = "data:application/octet-stream;base64,";
 
+// The library writes a record with nothing set (a bare node or scene) as null,
+// which glTF and strict readers refuse; glTF's form of it is an empty object.
+Json RecordObject(Json record) { return record.is_null() ? Json::object() : std::move(record); }
+
+// Only the record lists: a null in the model's own extras stays null.
+void WriteEmptyRecordsAsObjects(Json& document) {
+  static const char* const kRecordLists[] = {"accessors", "animations", "buffers", "bufferViews", "cameras",
+                                             "images",    "materials",  "meshes",  "nodes",       "samplers",
+                                             "scenes",    "skins",      "textures"};
+  for (const char* key : kRecordLists) {
+    const auto list = document.find(key);
+    if (list == document.end() || !list->is_array()) continue;
+    for (Json& record : *list) record = RecordObject(std::move(record));
+  }
+}
+
 // What the document's text leaves to the GLB's BIN chunk.
 using BinData = const std::vector<unsigned char>*;
 const std::vector<unsigned char> kNoData;
@@ -98,7 +114,8 @@ void AddRecordList(Json& document, const char* key, const std::vector<Record>& r
                    Json (*serialize)(const Part&), int indent, SplicedText& text) {
   if (records.empty()) return;
   auto list = std::make_unique<RecordListPayload>(
-      records.size(), [&records, serialize](size_t index) { return serialize(records[index]); }, indent);
+      records.size(), [&records, serialize](size_t index) { return RecordObject(serialize(records[index])); },
+      indent);
   document[key] = text.AsValue(std::move(list));
 }
 

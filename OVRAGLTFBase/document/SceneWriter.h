@@ -1,6 +1,5 @@
 // Writing the module's model as the glTF library's scene writer writes it.
 #pragma once
-#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "OVRAGLTFModel.h"
@@ -16,8 +15,5 @@ namespace ovra::document {
 // otherwise it keeps its uri. False when the stream refused a write or a GLB
 // would reach the 32-bit lengths of its container.
 bool WriteScene(const ovraglTF::Model& model, std::ostream& stream, bool prettyPrint, bool writeBinary);
-
-// Turns the null entries of the document's top-level arrays into empty objects.
-void WriteEmptyRecordsAsObjects(nlohmann::json& output);
 
 }  // namespace ovra::document

@@ -3,7 +3,6 @@
 // and the save's door into its serialisers (GltfLibrary.h).
 // The declarations first: the library's header guards only them, not its implementation.
 #include "GltfLibrary.h"
-#include "SceneWriter.h"
 
 #define TINYGLTF_IMPLEMENTATION
 #define STB_IMAGE_IMPLEMENTATION
@@ -49,6 +48,8 @@ Json SerializeImage(const tinygltf::Image& image, int index, ImageWriter writer,
   return output;
 }
 
+std::string ExtensionOfMimeType(const std::string& mimeType) { return tinygltf::MimeToExt(mimeType); }
+
 // As WriteImageData encodes, without its base64 text.
 bool EncodeImage(const tinygltf::Image& image, const std::string& extension, std::vector<unsigned char>& bytes,
                  std::string& uriPrefix) {
@@ -72,22 +73,3 @@ bool EncodeImage(const tinygltf::Image& image, const std::string& extension, std
 }
 
 }  // namespace ovra::document::library
-
-namespace ovra::document {
-
-// The library writes a record with nothing set (a bare node or scene) as null,
-// which glTF and strict readers refuse; glTF's form of it is an empty object.
-// Only the record lists: a null in the model's own extras stays null.
-void WriteEmptyRecordsAsObjects(nlohmann::json& output) {
-  static const char* const kRecordLists[] = {"accessors", "animations", "buffers", "bufferViews", "cameras",
-                                             "images",    "materials",  "meshes",  "nodes",       "samplers",
-                                             "scenes",    "skins",      "textures"};
-  for (const char* key : kRecordLists) {
-    const auto list = output.find(key);
-    if (list == output.end() || !list->is_array()) continue;
-    for (nlohmann::json& record : *list)
-      if (record.is_null()) record = nlohmann::json::object();
-  }
-}
-
-}  // namespace ovra::document
