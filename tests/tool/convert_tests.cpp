@@ -41,6 +41,8 @@ std::vector<Fixture> Fixtures() {
       {"no-endsolid", ascii.substr(0, ascii.rfind("endsolid")), cube, "ASCII"},
       {"text-after-endsolid", ascii + "exported by a CAD program\n\x01\x02 end\n", cube, "ASCII"},
       {"underflow", Replace(ascii, "facet normal 0 0 1", "facet normal 1e-50 0 1"), cube, "ASCII"},
+      // In a position the value itself shows: the nearest float, zero here.
+      {"underflow-vertex", Replace(ascii, "vertex 0 0 2.5", "vertex 1e-50 0 2.5"), cube, "ASCII"},
       {"capitals", Replace(Replace(ascii, "facet", "FACET"), "vertex", "Vertex"), cube, "ASCII"},
   };
 }

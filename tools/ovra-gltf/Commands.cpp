@@ -8,7 +8,6 @@
 #include "Failure.h"
 #include "Host.h"
 #include "Interrupt.h"
-#include "OVRAString.h"
 #include "Progress.h"
 #include "Sample.h"
 #include "Usage.h"
@@ -48,8 +47,7 @@ int RunSample(const std::vector<std::string>& args) {
   CheckOutputName(output);
   const RemoveOnInterrupt removeOnInterrupt(output);
   Module module;
-  const bool glb = !OVRAString(std::filesystem::path(output).extension().string().c_str(), "UTF8")
-                        .equalsIgnoreCase(OVRAString(L".gltf"));
+  const bool glb = !IsJsonName(output);
   Report(output, module.Write(output, [glb](std::shared_ptr<importData>& data) { return BuildSample(data, glb); }));
   return 0;
 }

@@ -1,10 +1,7 @@
 #include "Convert.h"
 
-#include <filesystem>
-
 #include "Failure.h"
 #include "Formats.h"
-#include "OVRAString.h"
 
 namespace ovra::tool {
 namespace {
@@ -18,11 +15,6 @@ std::string KnownExtensions() {
 }
 
 }  // namespace
-
-bool IsOutputName(const std::string& path) {
-  const OVRAString extension(std::filesystem::path(path).extension().string().c_str(), "UTF8");
-  return extension.equalsIgnoreCase(OVRAString(L".gltf")) || extension.equalsIgnoreCase(OVRAString(L".glb"));
-}
 
 Converted ConvertFile(Module& module, const std::string& input, const std::string& output,
                       const ConvertOptions& options, Progress* progress) {

@@ -15,10 +15,6 @@ struct Converted {
   std::vector<std::pair<std::string, std::string>> header;
 };
 
-// The module writes JSON for .gltf and GLB for anything else, but reads the
-// header of .gltf and .glb files only; other names would fail after writing.
-bool IsOutputName(const std::string& path);
-
 // Reads `input` with the reader its extension names and writes `output`.
 // Throws Failure; no output file is left when it does.
 Converted ConvertFile(Module& module, const std::string& input, const std::string& output,

@@ -9,12 +9,18 @@
 #include "Failure.h"
 #include "OVRADocumentInformation.h"
 #include "OVRAGLTFDocument.h"
+#include "OVRAString.h"
 #include "SaveFailure.h"
 
 namespace ovra::tool {
 namespace {
 
 constexpr const char* kModule = "libOVRAGLTFBase.so";
+
+bool HasExtension(const std::string& path, const wchar_t* extension) {
+  return OVRAString(std::filesystem::path(path).extension().string().c_str(), "UTF8")
+      .equalsIgnoreCase(OVRAString(extension));
+}
 
 std::string ResultText(const OVRAResult& result) {
   char code[16];
@@ -62,8 +68,7 @@ uint64_t PayloadBytes(const ovraglTF::Model& model, const std::string& path) {
   uint64_t bytes = 0;
   for (const auto& buffer : model.buffers) bytes += buffer.data.size();
   for (const auto& image : model.images) bytes += image.image.size();
-  const bool json = std::filesystem::path(path).extension() == ".gltf";
-  return json ? bytes / 3 * 4 : bytes;
+  return IsJsonName(path) ? bytes / 3 * 4 : bytes;
 }
 
 // Saves the filled document, then loads its header back, as the host does
@@ -86,6 +91,10 @@ std::vector<std::pair<std::string, std::string>> SaveAndLoadHeader(OVRAGLTFDocum
 }
 
 }  // namespace
+
+bool IsJsonName(const std::string& path) { return HasExtension(path, L".gltf"); }
+
+bool IsOutputName(const std::string& path) { return IsJsonName(path) || HasExtension(path, L".glb"); }
 
 struct Module::EntryPoints {
   using Function = int32_t (*)();

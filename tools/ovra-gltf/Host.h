@@ -11,6 +11,12 @@
 
 namespace ovra::tool {
 
+// The module writes JSON for a .gltf name and GLB for anything else, in any
+// letter case, but reads the header of .gltf and .glb files only; other names
+// would fail after writing.
+bool IsJsonName(const std::string& path);
+bool IsOutputName(const std::string& path);
+
 class Module {
 public:
   // Loads libOVRAGLTFBase.so from beside the tool or else from the library

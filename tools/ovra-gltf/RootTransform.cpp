@@ -14,7 +14,6 @@ std::array<float, 16> RootMatrix(double metresPerUnit, UpAxis up) {
 void SetRootTransform(std::shared_ptr<importData>& data, int node, double metresPerUnit, UpAxis up) {
   const std::array<float, 16> matrix = RootMatrix(metresPerUnit, up);
   if (matrix == RootMatrix(1.0, UpAxis::Y)) return;
-  data->model->nodes.at(static_cast<size_t>(node)).matrix.resize(16);
   OVRAGLTFUtilities::Add(data, matrix.data(), node);
 }
 

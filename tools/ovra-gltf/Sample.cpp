@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "BufferArrays.h"
 #include "OVRAGLTFUtilities.h"
@@ -154,7 +155,8 @@ int BuildSample(std::shared_ptr<importData>& data, bool glb) {
                          Pack(bytes, Prism(0.008f, -0.09f, 0.09f, 32, true)),
                          Pack(bytes, Prism(0.0075f, 0.0f, 0.0055f, 6, false)),
                          Pack(bytes, Prism(0.004f, -0.02f, 0.0f, 16, true))};
-  const BufferRun png = glb ? Append(bytes, EncodePng(MilledFinish())) : BufferRun{};
+  ovraglTF::Image finish = MilledFinish();
+  const BufferRun png = glb ? Append(bytes, EncodePng(finish)) : BufferRun{};
   ovraglTF::Buffer buffer;
   buffer.data = std::move(bytes);
   const int buf = U::Add(data, buffer);
@@ -163,7 +165,7 @@ int BuildSample(std::shared_ptr<importData>& data, bool glb) {
   const int plate = Node(data, "base-plate", root, "BP-200-A");
   Place(data, plate, 0, 0, -0.006f, 0);
   AddMesh(data, buf, shapes.plate, "base-plate",  plate,
-          Material(data, plate, "milled-steel", {0.85, 0.86, 0.9, 1}, 0.7, 0.45, TextureOf(data, MilledFinish(), buf, png)));
+          Material(data, plate, "milled-steel", {0.85, 0.86, 0.9, 1}, 0.7, 0.45, TextureOf(data, std::move(finish), buf, png)));
 
   const int cover = Node(data, "cover", root, "CV-310");
   Place(data, cover, 0, 0, 0.035f, 0);

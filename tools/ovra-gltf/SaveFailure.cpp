@@ -45,10 +45,11 @@ std::string FolderProblem(const fs::path& folder) {
   return "no permission to write in the folder " + folder.string();
 }
 
+// Asked only of a folder that access() has found writable, which a read-only
+// file system never is: what is left to fail is space.
 std::string SpaceProblem(const fs::path& folder, uint64_t bytes) {
   struct statvfs space {};
   if (::statvfs(folder.c_str(), &space) != 0) return "";
-  if (space.f_flag & ST_RDONLY) return "the folder " + folder.string() + " is on a read-only file system";
   const uint64_t free = uint64_t(space.f_bavail) * space.f_frsize;
   if (space.f_favail == 0) return "no space left on the device (no free file entries)";
   if (free >= bytes) return "";

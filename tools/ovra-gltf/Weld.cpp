@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "StlReader.h"
+
 namespace ovra::tool {
 namespace {
 
-constexpr size_t kFloatsPerVertex = 6;
+using stl::kFloatsPerVertex;
 // The FIFO ordering takes a third of the time of the full optimiser (about
 // 45 against 140 ms for 10^6 triangles) and does not change the file's size.
 constexpr unsigned kCacheSize = 16;

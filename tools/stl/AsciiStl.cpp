@@ -72,9 +72,10 @@ private:
 
   bool Expect(std::string_view keyword) {
     if (m_tokens.NextIs(keyword)) return true;
+    // NextIs has ruled the keyword out: whatever token stands here is the wrong one.
     std::string_view token;
     if (!m_tokens.Next(token)) return Fail("unexpected end of file, expected \"" + std::string(keyword) + "\"");
-    return Same(token, keyword) || Fail("expected \"" + std::string(keyword) + "\", found " + Quoted(token));
+    return Fail("expected \"" + std::string(keyword) + "\", found " + Quoted(token));
   }
 
   bool Numbers(float values[3]) {
