@@ -13,7 +13,7 @@
 
 #include "BufferArrays.h"
 #include "OVRAGLTFUtilities.h"
-#include "ProductInfo.h"
+#include "Names.h"
 
 namespace ovra::cad {
 namespace {
