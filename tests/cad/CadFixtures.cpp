@@ -113,6 +113,7 @@ void WriteStep(const Tools& tools, const std::string& path) {
   SetProduct(model, "base", "BX-100", "base plate");
   SetProduct(model, "pin", nullptr, "locating pin");
   SetProduct(model, "cover", nullptr, "Deckel f\xFCr Geh\xE4use");  // Latin-1, as older writers leave it
+  SetProduct(model, "bracket", nullptr, "corner bracket");
   if (writer.Write(path.c_str()) != IFSelect_RetDone) throw std::runtime_error("cannot write " + path);
 }
 
@@ -138,6 +139,20 @@ void WriteLooseParts(const std::string& path) {
   Named(tools.shapes->AddShape(BRepPrimAPI_MakeBox(100, 60, 10).Shape(), false), "block");
   const TopoDS_Shape rod = BRepPrimAPI_MakeCylinder(5, 20).Shape().Located(Moved(200, 0, 0));
   Named(tools.shapes->AddShape(rod, false), "rod");
+  WriteStep(tools, path);
+  XCAFApp_Application::GetApplication()->Close(tools.document);
+}
+
+void WriteNestedAssembly(const std::string& path) {
+  Tools tools = NewDocument();
+  const TDF_Label rack = Named(tools.shapes->NewShape(), "rack");
+  const TDF_Label shelf = Named(tools.shapes->NewShape(), "shelf");
+  const TDF_Label bracket = Named(tools.shapes->AddShape(BRepPrimAPI_MakeBox(10, 10, 10).Shape(), false), "bracket");
+  Named(tools.shapes->AddComponent(shelf, bracket, TopLoc_Location()), "bracket-1");
+  Named(tools.shapes->AddComponent(shelf, bracket, Moved(30, 0, 0)), "bracket-2");
+  Named(tools.shapes->AddComponent(rack, shelf, TopLoc_Location()), "shelf-1");
+  Named(tools.shapes->AddComponent(rack, shelf, Moved(0, 0, 100)), "shelf-2");
+  tools.shapes->UpdateAssemblies();
   WriteStep(tools, path);
   XCAFApp_Application::GetApplication()->Close(tools.document);
 }

@@ -24,6 +24,12 @@ void WriteTestAssemblyIn(const std::string& path, const std::string& unit);
 // "block" at the origin and the cylinder "rod" at (200, 0, 0), as STEP.
 void WriteLooseParts(const std::string& path);
 
+// A sub-assembly used twice, in millimetres, as STEP: "rack" holds "shelf-1"
+// at the origin and "shelf-2" at (0, 0, 100), both the assembly "shelf",
+// which holds the 10 mm box "bracket" (description "corner bracket") as
+// "bracket-1" at its origin and "bracket-2" at (30, 0, 0).
+void WriteNestedAssembly(const std::string& path);
+
 // A valid STEP file whose data section holds no shape.
 void WriteStepWithoutShapes(const std::string& path);
 

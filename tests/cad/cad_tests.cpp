@@ -94,6 +94,7 @@ protected:
     ovratest::WriteTestAssemblyIn(*s_dir / "bench-inch.stp", "INCH");
     ovratest::WriteTestAssembly(*s_dir / "bench.igs");
     ovratest::WriteLooseParts(*s_dir / "loose.step");
+    ovratest::WriteNestedAssembly(*s_dir / "rack.step");
   }
   static void TearDownTestSuite() { s_dir.reset(); }
 
@@ -246,6 +247,38 @@ TEST_F(CadFiles, PutsSeveralTopLevelShapesUnderOneRootNamedAfterTheFile) {
   EXPECT_EQ(model.materials[0].name, "cad-default");
   EXPECT_EQ(model.materials[0].pbrMetallicRoughness.baseColorFactor, (std::vector<double>{0.8, 0.8, 0.8, 1}));
   for (const auto& mesh : model.meshes) EXPECT_EQ(mesh.primitives.at(0).material, 0) << mesh.name;
+}
+
+// --- a sub-assembly used twice ----------------------------------------------------
+
+TEST_F(CadFiles, ClonesTheWholeSubtreeOfASubAssemblyUsedAgain) {
+  const Scene scene = Convert("rack.step", "glb");
+  const tinygltf::Model& model = scene.model;
+  const tinygltf::Node& rack = scene.Node("rack");
+  ASSERT_EQ(rack.children.size(), 2u);
+  EXPECT_EQ(model.nodes.size(), 7u);
+  ASSERT_EQ(model.meshes.size(), 1u);  // one bracket, placed four times
+  const char* shelves[] = {"shelf-1", "shelf-2"};
+  for (int s = 0; s < 2; ++s) {
+    const tinygltf::Node& shelf = model.nodes.at(rack.children[s]);
+    EXPECT_EQ(shelf.name, shelves[s]);
+    ASSERT_EQ(shelf.children.size(), 2u) << shelf.name;
+    for (int b = 0; b < 2; ++b) {
+      const int index = shelf.children[b];
+      const tinygltf::Node& bracket = model.nodes.at(index);
+      EXPECT_EQ(bracket.name, "bracket-" + std::to_string(b + 1));
+      EXPECT_EQ(bracket.mesh, 0) << shelf.name << "/" << bracket.name;
+      ASSERT_TRUE(bracket.extras.Has("description")) << shelf.name << "/" << bracket.name;
+      EXPECT_EQ(bracket.extras.Get("description").Get<std::string>(), "corner bracket");
+      // CAD (x, y, z) in millimetres is glTF (x, z, -y) in metres.
+      const std::vector<Point> points = scene.Vertices(index);
+      ASSERT_FALSE(points.empty());
+      Point lo = points[0];
+      for (const Point& p : points)
+        for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], p[c]);
+      ExpectNear(lo, {0.03 * b, 0.1 * s, -0.01}, 1e-6, std::string(shelves[s]) + "/" + bracket.name);
+    }
+  }
 }
 
 // --- options ----------------------------------------------------------------------

@@ -42,10 +42,6 @@ int Convert(std::shared_ptr<importData>& data, const std::string& input, const C
   const OpenDocument open(ReadCadFile(input, progress));
   const std::vector<PartShape> parts = CollectParts(open.cad);
   Tessellate(parts, options, input, progress);
-  if (data->model->scenes.empty()) {
-    data->model->scenes.emplace_back();
-    data->model->defaultScene = 0;
-  }
   const int root = BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string());
   stats.metresPerUnit = open.cad.metresPerUnit;
   stats.parts = parts.size();

@@ -13,4 +13,7 @@ std::string Utf8(const std::string& text);
 // The label's name in UTF-8, empty without one.
 std::string LabelName(const TDF_Label& label);
 
+// The label's entry ("0:1:1:3"), which tells labels apart within a document.
+std::string LabelEntry(const TDF_Label& label);
+
 }  // namespace ovra::cad

@@ -13,7 +13,7 @@
 
 #include "BufferArrays.h"
 #include "OVRAGLTFUtilities.h"
-#include "ProductInfo.h"
+#include "Names.h"
 
 namespace ovra::cad {
 namespace {
@@ -127,7 +127,6 @@ PartGeometry GeometryWriter::Write(const std::vector<Group>& groups) {
         tool::AddAccessor(m_data, view, 0, kFloat, TINYGLTF_TYPE_VEC3, count, std::move(min), std::move(max));
     written.normal = tool::AddAccessor(m_data, view, 3 * sizeof(float), kFloat, TINYGLTF_TYPE_VEC3, count);
     written.indices = Indices(group.indices, count);
-    part.triangles += group.indices.size() / 3;
     part.groups.push_back(written);
   }
   return part;

@@ -25,7 +25,6 @@ struct FaceGroup {
 
 struct PartGeometry {
   std::vector<FaceGroup> groups;
-  uint64_t triangles = 0;
 };
 
 class GeometryWriter {

@@ -4,7 +4,6 @@
 #include <StepBasic_ProductDefinition.hxx>
 #include <StepBasic_ProductDefinitionFormation.hxx>
 #include <TCollection_HAsciiString.hxx>
-#include <TDF_Tool.hxx>
 #include <Transfer_TransientProcess.hxx>
 #include <TransferBRep.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
@@ -32,12 +31,6 @@ Product Describe(const Handle(StepBasic_Product)& product) {
 }
 
 }  // namespace
-
-std::string LabelEntry(const TDF_Label& label) {
-  TCollection_AsciiString entry;
-  TDF_Tool::Entry(label, entry);
-  return entry.ToCString();
-}
 
 Products ReadProducts(STEPCAFControl_Reader& reader, const Handle(TDocStd_Document)& document) {
   Products products;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include <STEPCAFControl_Reader.hxx>
-#include <TDF_Label.hxx>
 #include <TDocStd_Document.hxx>
 
 namespace ovra::cad {
@@ -15,13 +14,11 @@ struct Product {
   std::string description;
 };
 
-// By the entry of the document label of each product's shape.
+// By the entry (LabelEntry) of the document label of each product's shape.
 using Products = std::map<std::string, Product>;
 
 // Only what tells more than the product's name: an identifier equal to the
 // name, or an empty one, is no part number.
 Products ReadProducts(STEPCAFControl_Reader& reader, const Handle(TDocStd_Document)& document);
-
-std::string LabelEntry(const TDF_Label& label);
 
 }  // namespace ovra::cad
