@@ -306,7 +306,7 @@ TEST_F(CadFiles, TakesTheUpAxisAndTheTessellationFromTheCommandLine) {
   const ovratest::ToolRun run = Tool(*s_dir, "convert --deflection 0 " + Quoted(*s_dir / "bench.step") + " " +
                                                  Quoted(*s_dir / "never.glb"));
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.err.find("--deflection takes a positive number"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("--deflection: takes a number in (0, inf), not '0'"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(*s_dir / "never.glb"));
 }
 

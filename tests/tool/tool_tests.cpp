@@ -60,35 +60,96 @@ INSTANTIATE_TEST_SUITE_P(BothForms, Sample, ::testing::Values("glb", "gltf"));
 
 // --- command line ---------------------------------------------------------
 
-TEST(Usage, WrongArgumentsAndOutputNamesAreRefusedBeforeAnyWrite) {
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// Each command line against its exit code and what it prints first: help and
+// the version on standard output, a usage error as one line on standard error
+// followed by the hint to the help of the command concerned.
+TEST(CommandLine, FollowsTheConventionsAndRefusesWrongUsageInOneLine) {
   TempDir dir;
-  Write(dir / "cube.stl", ovratest::AsciiStl(ovratest::Cube(1), true));
+  Write(dir / "cube.stl", AsciiStl(Cube(1), true));
+  const std::string cube = Quoted(dir / "cube.stl");
+  const std::string hint = "Try 'ovra-gltf convert --help' for more information.";
   const struct {
     std::string args;
     int exitCode;
-    const char* message;
+    std::string first;  // how standard output begins (exit 0), or the first line of standard error
+    std::string hint = "";  // the second line of standard error
   } cases[] = {
-      {"", 2, "usage: ovra-gltf sample"},
-      {"convert " + Quoted(dir / "cube.stl"), 2, "usage:"},
-      {"sample " + Quoted(dir / "out.obj"), 1, "out.obj: the output's name must end in .glb or .gltf"},
-      {"convert " + Quoted(dir / "missing.stl") + " " + Quoted(dir / "out.glb"), 1, "missing.stl: cannot open the file"},
-      {"convert " + Quoted(dir / "cube.stl") + " " + Quoted(dir / "out.obj"), 1, "out.obj: the output's name must end"},
-      {"convert " + Quoted(dir / "cube.stl") + " " + Quoted(dir / "out.glb") + " --unit yards", 2,
-       "--unit takes cm|in|m|mm, not \"yards\""},
-      {"convert --up x " + Quoted(dir / "cube.stl") + " " + Quoted(dir / "out.glb"), 2, "--up takes y|z"},
-      {"convert --unit", 2, "--unit needs a value"},
-      {"convert --colour " + Quoted(dir / "cube.stl") + " " + Quoted(dir / "out.glb"), 2, "unknown option --colour"},
-      {"convert -o " + Quoted(dir / "out"), 2, "no input to convert"},
-      {"convert -j 0 -o " + Quoted(dir / "out") + " " + Quoted(dir / "cube.stl"), 2, "-j takes a number"},
-      {"convert " + Quoted(dir / "cube.obj") + " " + Quoted(dir / "out.glb"), 1, "cube.obj: not a file ovra-gltf reads"},
-      {"frobnicate", 2, "unknown command frobnicate"},
+      {"--help", 0, "Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or STL, STEP and IGES"},
+      {"-h", 0, "Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or STL, STEP and IGES"},
+      {"help", 0, "Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or STL, STEP and IGES"},
+      {"convert --help", 0, "convert STL, STEP and IGES files into glTF files"},
+      {"help convert", 0, "convert STL, STEP and IGES files into glTF files"},
+      {"sample -h", 0, "write the sample assembly (a plate, four bolts, a cover, a shaft)"},
+      {"--version", 0, "ovra-gltf 1.0.0"},
+      // The value after "=", attached to a short option, bundled; "--" ends the options.
+      {"convert --unit=in --up=y " + cube + " " + Quoted(dir / "a.glb"), 0, "converted " + (dir / "cube.stl")},
+      {"convert -j2 -o " + Quoted(dir / "b") + " " + cube, 0, "converted " + (dir / "cube.stl")},
+      {"convert -qj 2 -o " + Quoted(dir / "c") + " " + cube, 0, "converted " + (dir / "cube.stl")},
+      {"convert -- " + cube + " " + Quoted(dir / "-d.glb"), 0, "converted " + (dir / "cube.stl")},
+      {"", 2, "ovra-gltf: no command given (the commands: sample, convert, help)",
+       "Try 'ovra-gltf --help' for more information."},
+      {"frobnicate", 2, "ovra-gltf: unknown command 'frobnicate' (the commands: sample, convert, help)",
+       "Try 'ovra-gltf --help' for more information."},
+      {"--colour", 2, "ovra-gltf: unknown command '--colour' (the commands: sample, convert, help)",
+       "Try 'ovra-gltf --help' for more information."},
+      {"convert --colour " + cube + " " + Quoted(dir / "e.glb"), 2, "ovra-gltf: unknown option '--colour'", hint},
+      {"convert " + cube, 2, "ovra-gltf: convert takes IN OUT, or -o OUTDIR IN...", hint},
+      {"convert " + cube + " " + Quoted(dir / "e.glb") + " " + Quoted(dir / "f.glb"), 2,
+       "ovra-gltf: convert takes IN OUT, or -o OUTDIR IN...", hint},
+      {"convert -o " + Quoted(dir / "g"), 2, "ovra-gltf: no input to convert into '" + (dir / "g") + "'", hint},
+      {"convert " + cube + " " + Quoted(dir / "out.obj"), 2,
+       "ovra-gltf: '" + (dir / "out.obj") + "': the output's name must end in .glb or .gltf", hint},
+      {"convert " + cube + " -", 2, "ovra-gltf: '-': the output's name must end in .glb or .gltf", hint},
+      {"sample " + Quoted(dir / "s.txt"), 2,
+       "ovra-gltf: '" + (dir / "s.txt") + "': the output's name must end in .glb or .gltf",
+       "Try 'ovra-gltf sample --help' for more information."},
+      {"sample", 2, "ovra-gltf: sample takes one output file", "Try 'ovra-gltf sample --help' for more information."},
+      {"convert --unit yards " + cube + " " + Quoted(dir / "e.glb"), 2, "ovra-gltf: --unit: takes cm|in|m|mm, not 'yards'",
+       hint},
+      {"convert --up=x " + cube + " " + Quoted(dir / "e.glb"), 2, "ovra-gltf: --up: takes y|z, not 'x'", hint},
+      {"convert --format obj -o " + Quoted(dir / "g") + " " + cube, 2, "ovra-gltf: --format: takes glb|gltf, not 'obj'",
+       hint},
+      {"convert -j 0 -o " + Quoted(dir / "g") + " " + cube, 2,
+       "ovra-gltf: --jobs: takes a number of threads (1 or more), not '0'", hint},
+      {"convert -jx -o " + Quoted(dir / "g") + " " + cube, 2,
+       "ovra-gltf: --jobs: takes a number of threads (1 or more), not 'x'", hint},
+      {"convert --angle 1.5708 " + cube + " " + Quoted(dir / "e.glb"), 2,
+       "ovra-gltf: --angle: takes a number in (0, pi/2], not '1.5708'", hint},
+      {"convert --angle=0 " + cube + " " + Quoted(dir / "e.glb"), 2,
+       "ovra-gltf: --angle: takes a number in (0, pi/2], not '0'", hint},
+      {"convert --deflection -0.1 " + cube + " " + Quoted(dir / "e.glb"), 2,
+       "ovra-gltf: --deflection: takes a number in (0, inf), not '-0.1'", hint},
+      {"convert --deflection nan " + cube + " " + Quoted(dir / "e.glb"), 2,
+       "ovra-gltf: --deflection: takes a number in (0, inf), not 'nan'", hint},
   };
   for (const auto& c : cases) {
     const ToolRun run = Tool(dir, c.args);
-    EXPECT_EQ(run.exitCode, c.exitCode) << c.args;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args << "\n" << run.err;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(FirstLine(run.out).substr(0, c.first.size()), c.first) << c.args;
+      continue;
+    }
+    EXPECT_EQ(run.out, "") << c.args;
+    EXPECT_EQ(run.err, c.first + "\n" + c.hint + "\n") << c.args;
   }
-  EXPECT_EQ(ovratest::ListDir(dir.path()), std::vector<std::string>{"cube.stl"});
+  // A value that a parser would read as the next option is still refused.
+  EXPECT_EQ(Tool(dir, "convert --unit").exitCode, 2);
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"-d.glb", "a.glb", "b", "c", "cube.stl"}));
+}
+
+TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
+  TempDir dir;
+  const ToolRun run = Tool(dir, "convert --help");
+  ASSERT_EQ(run.exitCode, 0);
+  for (const char* text : {"--unit cm|in|m|mm", "--up y|z", "--normals", "--deflection F=0.001", "--angle RAD=0.5",
+                           "-o,--output-dir OUTDIR", "--format glb|gltf", "-j,--jobs N", "-q,--quiet", "-v,--verbose",
+                           "Exit codes: 0 done; 1 a file could not be converted or written; 2 wrong usage;",
+                           "130 and 143 ended by SIGINT and SIGTERM"})
+    EXPECT_NE(run.out.find(text), std::string::npos) << text << " missing in\n" << run.out;
+  const ToolRun version = Tool(dir, "--version");
+  EXPECT_NE(version.out.find("glTF library tinygltf "), std::string::npos) << version.out;
 }
 
 // --- why a save failed ----------------------------------------------------------

@@ -26,8 +26,8 @@ std::vector<std::string> FolderInputs(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     if (entry.is_regular_file(ignored) && FormatOf(entry.path().string())) files.push_back(entry.path().string());
   }
-  if (ec) throw Usage(folder + ": cannot list the folder: " + ec.message());
-  if (files.empty()) throw Usage(folder + ": the folder holds no file ovra-gltf reads");
+  if (ec) throw Usage(folder + ": cannot list the folder: " + ec.message(), "convert");
+  if (files.empty()) throw Usage(folder + ": the folder holds no file ovra-gltf reads", "convert");
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -91,9 +91,9 @@ std::vector<BatchItem> PlanBatch(const ConvertCommand& command) {
     std::error_code ec;
     const std::vector<std::string> files = fs::is_directory(input, ec) ? FolderInputs(input) : std::vector{input};
     for (const std::string& file : files) {
-      const std::string output = (fs::path(command.folder) / fs::path(file).stem()).string() + ".glb";
+      const std::string output = (fs::path(command.folder) / fs::path(file).stem()).string() + command.extension;
       const auto [at, added] = writers.emplace(output, file);
-      if (!added) throw Usage(at->second + " and " + file + " would both write " + output);
+      if (!added) throw Usage(at->second + " and " + file + " would both write " + output, "convert");
       items.push_back({file, output});
     }
   }

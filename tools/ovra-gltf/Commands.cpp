@@ -10,14 +10,9 @@
 #include "Interrupt.h"
 #include "Progress.h"
 #include "Sample.h"
-#include "Usage.h"
 
 namespace ovra::tool {
 namespace {
-
-void CheckOutputName(const std::string& output) {
-  if (!IsOutputName(output)) throw Failure(output, "the output's name must end in .glb or .gltf");
-}
 
 void Report(const std::string& path, const std::vector<std::pair<std::string, std::string>>& header) {
   std::cout << "wrote " << path << " (" << std::filesystem::file_size(path) << " bytes)\n";
@@ -26,7 +21,6 @@ void Report(const std::string& path, const std::vector<std::pair<std::string, st
 
 int ConvertOne(const ConvertCommand& command) {
   const std::string& input = command.inputs.front();
-  CheckOutputName(command.output);
   const RemoveOnInterrupt removeOnInterrupt(command.output);
   Module module;
   // The progress line is gone before the report below takes its place.
@@ -41,10 +35,8 @@ int ConvertOne(const ConvertCommand& command) {
 
 }  // namespace
 
-int RunSample(const std::vector<std::string>& args) {
-  if (args.size() != 1) throw Usage("sample takes one output file");
-  const std::string& output = args.front();
-  CheckOutputName(output);
+int RunSample(const SampleCommand& command) {
+  const std::string& output = command.output;
   const RemoveOnInterrupt removeOnInterrupt(output);
   Module module;
   const bool glb = !IsJsonName(output);
@@ -52,8 +44,7 @@ int RunSample(const std::vector<std::string>& args) {
   return 0;
 }
 
-int RunConvert(const std::vector<std::string>& args) {
-  const ConvertCommand command = ParseConvert(args);
+int RunConvert(const ConvertCommand& command) {
   if (command.folder.empty()) return ConvertOne(command);
   const std::vector<BatchItem> items = PlanBatch(command);
   Module module;

@@ -1,11 +1,10 @@
 // The tool's two commands; each returns the exit code and throws Failure or Usage.
 #pragma once
-#include <string>
-#include <vector>
+#include "Options.h"
 
 namespace ovra::tool {
 
-int RunSample(const std::vector<std::string>& args);
-int RunConvert(const std::vector<std::string>& args);
+int RunSample(const SampleCommand& command);
+int RunConvert(const ConvertCommand& command);
 
 }  // namespace ovra::tool

@@ -1,9 +1,12 @@
 #include "Options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <map>
 
+#include "Host.h"
 #include "Usage.h"
 
 namespace ovra::tool {
@@ -12,33 +15,62 @@ namespace {
 const std::map<std::string, Unit> kUnits = {
     {"mm", Unit::Millimetre}, {"cm", Unit::Centimetre}, {"m", Unit::Metre}, {"in", Unit::Inch}};
 const std::map<std::string, UpAxis> kAxes = {{"y", UpAxis::Y}, {"z", UpAxis::Z}};
+const std::map<std::string, std::string> kFormats = {{"glb", ".glb"}, {"gltf", ".gltf"}};
+constexpr double kRightAngle = 1.5707963267948966;
 
 template <typename T>
-T Choice(const std::map<std::string, T>& choices, const std::string& option, const std::string& value) {
-  const auto found = choices.find(value);
-  if (found != choices.end()) return found->second;
+std::string Names(const std::map<std::string, T>& choices) {
   std::string names;
   for (const auto& [name, _] : choices) names += (names.empty() ? "" : "|") + name;
-  throw Usage(option + " takes " + names + ", not \"" + value + "\"");
+  return names;
 }
 
-unsigned Jobs(const std::string& value) {
-  unsigned jobs = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-  if (ec != std::errc() || end != value.data() + value.size() || jobs == 0) {
-    throw Usage("-j takes a number of threads, not \"" + value + "\"");
-  }
-  return jobs;
+std::string Quote(const std::string& value) { return "'" + value + "'"; }
+
+// The parser's validators answer with the reason, which it puts after the
+// option's name: "--unit: takes cm|in|m|mm, not 'yards'".
+template <typename T>
+CLI::Validator OneOf(const std::map<std::string, T>& choices) {
+  return CLI::Validator(
+      [&choices](std::string& value) {
+        return choices.count(value) ? std::string() : "takes " + Names(choices) + ", not " + Quote(value);
+      },
+      "");
 }
 
-// A positive number, as the tessellation options take.
-double Positive(const std::string& option, const std::string& value) {
-  double number = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (ec != std::errc() || end != value.data() + value.size() || !(number > 0) || !std::isfinite(number)) {
-    throw Usage(option + " takes a positive number, not \"" + value + "\"");
-  }
-  return number;
+// A finite number in (low, high].
+CLI::Validator Within(double low, double high, const std::string& range) {
+  return CLI::Validator(
+      [low, high, range](std::string& value) {
+        double number = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+        const bool parsed = ec == std::errc() && end == value.data() + value.size() && std::isfinite(number);
+        return parsed && number > low && number <= high ? std::string()
+                                                        : "takes a number in " + range + ", not " + Quote(value);
+      },
+      "");
+}
+
+CLI::Validator Threads() {
+  return CLI::Validator(
+      [](std::string& value) {
+        unsigned jobs = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+        return ec == std::errc() && end == value.data() + value.size() && jobs > 0
+                   ? std::string()
+                   : "takes a number of threads (1 or more), not " + Quote(value);
+      },
+      "");
+}
+
+void AddVerbosity(CLI::App& app, Verbosity& verbosity) {
+  app.add_flag_callback("-q,--quiet", [&verbosity] { verbosity = Verbosity::Quiet; }, "print nothing but errors");
+  app.add_flag_callback("-v,--verbose", [&verbosity] { verbosity = Verbosity::Verbose; },
+                        "print the file header the module reads back and the time of each stage");
+}
+
+void CheckOutputName(const std::string& output, const std::string& command) {
+  if (!IsOutputName(output)) throw Usage(Quote(output) + ": the output's name must end in .glb or .gltf", command);
 }
 
 }  // namespace
@@ -53,33 +85,71 @@ double MetresPer(Unit unit) {
   return 1.0;
 }
 
-ConvertCommand ParseConvert(const std::vector<std::string>& args) {
-  ConvertCommand command;
-  std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool takesValue =
-        arg == "--unit" || arg == "--up" || arg == "-o" || arg == "-j" || arg == "--deflection" || arg == "--angle";
-    if (takesValue && i + 1 == args.size()) throw Usage(arg + " needs a value");
-    if (arg == "--unit") command.options.unit = Choice(kUnits, arg, args[++i]);
-    else if (arg == "--up") command.options.up = Choice(kAxes, arg, args[++i]);
-    else if (arg == "-o") command.folder = args[++i];
-    else if (arg == "-j") command.jobs = Jobs(args[++i]);
-    else if (arg == "--normals") command.options.normals = true;
-    else if (arg == "--deflection") command.options.deflection = Positive(arg, args[++i]);
-    else if (arg == "--angle") command.options.angle = Positive(arg, args[++i]);
-    else if (arg.size() > 1 && arg[0] == '-') throw Usage("unknown option " + arg);
-    else positional.push_back(arg);
+// One entry an option: its names, where its value goes, what --help says.
+void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::string>& positional) {
+  ConvertOptions& options = command.options;
+  app.add_option_function<std::string>(
+         "--unit", [&options](const std::string& name) { options.unit = kUnits.at(name); },
+         "the STL input's unit (mm); STEP and IGES files state theirs. The scene is in metres")
+      ->type_name(Names(kUnits))
+      ->check(OneOf(kUnits));
+  app.add_option_function<std::string>(
+         "--up", [&options](const std::string& name) { options.up = kAxes.at(name); },
+         "the input's up axis (z); the scene has Y up")
+      ->type_name(Names(kAxes))
+      ->check(OneOf(kAxes));
+  app.add_flag("--normals", options.normals,
+               "STL: keep three corners a triangle with its facet normal (by default positions are welded "
+               "and normals left out)");
+  app.add_option("--deflection", options.deflection,
+                 "STEP and IGES: the chordal deviation of the tessellation as a fraction of each part's size")
+      ->type_name("F")
+      ->capture_default_str()
+      ->check(Within(0, HUGE_VAL, "(0, inf)"));
+  app.add_option("--angle", options.angle,
+                 "STEP and IGES: the largest angle between neighbouring facets, in radians")
+      ->type_name("RAD")
+      ->capture_default_str()
+      ->check(Within(0, kRightAngle, "(0, pi/2]"));
+  app.add_option("-o,--output-dir", command.folder, "convert every IN into OUTDIR, one file each (a batch)")
+      ->type_name("OUTDIR");
+  app.add_option_function<std::string>(
+         "--format", [&command](const std::string& name) { command.extension = kFormats.at(name); },
+         "the form of a batch's files: glb (binary, the default) or gltf (JSON)")
+      ->type_name(Names(kFormats))
+      ->check(OneOf(kFormats));
+  app.add_option("-j,--jobs", command.jobs, "a batch converts N files at a time (default: one per core)")
+      ->type_name("N")
+      ->check(Threads());
+  AddVerbosity(app, command.verbosity);
+  app.add_option("files", positional, "IN OUT, or with -o the inputs: STL, STEP and IGES files and folders of them")
+      ->type_name("FILE");
+}
+
+void AddSampleOptions(CLI::App& app, SampleCommand& command, std::vector<std::string>& positional) {
+  AddVerbosity(app, command.verbosity);
+  app.add_option("file", positional, "OUT.glb or OUT.gltf")->type_name("OUT");
+}
+
+void FinishConvert(ConvertCommand& command, const CLI::App& app, std::vector<std::string> positional) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() > 0) command.given.insert(option->get_name());
   }
   if (command.folder.empty()) {
-    if (positional.size() != 2) throw Usage("convert takes IN OUT, or -o OUTDIR IN...");
+    if (positional.size() != 2) throw Usage("convert takes IN OUT, or -o OUTDIR IN...", "convert");
     command.output = positional.back();
     positional.pop_back();
+    CheckOutputName(command.output, "convert");
   } else if (positional.empty()) {
-    throw Usage("no input to convert");
+    throw Usage("no input to convert into " + Quote(command.folder), "convert");
   }
   command.inputs = std::move(positional);
-  return command;
+}
+
+void FinishSample(SampleCommand& command, std::vector<std::string> positional) {
+  if (positional.size() != 1) throw Usage("sample takes one output file", "sample");
+  command.output = positional.front();
+  CheckOutputName(command.output, "sample");
 }
 
 }  // namespace ovra::tool

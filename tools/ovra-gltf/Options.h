@@ -1,13 +1,19 @@
-// The options of `ovra-gltf convert`, as every input reader receives them.
+// The commands of the tool and their options, as the command line gives them.
 #pragma once
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace ovra::tool {
 
 enum class Unit { Millimetre, Centimetre, Metre, Inch };
 enum class UpAxis { Y, Z };
+enum class Verbosity { Quiet, Normal, Verbose };
 
 struct ConvertOptions {
   // The input's unit when the command line names one; each format has its own
@@ -27,14 +33,29 @@ struct ConvertOptions {
 struct ConvertCommand {
   ConvertOptions options;
   std::vector<std::string> inputs;
-  std::string output;   // the output file; empty in a batch
-  std::string folder;   // the output folder of a batch (-o)
-  unsigned jobs = 0;    // threads of a batch; 0 for one per core
+  std::string output;            // the output file; empty in a batch
+  std::string folder;            // the output folder of a batch (-o)
+  std::string extension = ".glb";  // of a batch's outputs (--format)
+  unsigned jobs = 0;             // threads of a batch; 0 for one per core
+  Verbosity verbosity = Verbosity::Normal;
+  std::set<std::string> given;   // the long names of the options on the command line
+};
+
+struct SampleCommand {
+  std::string output;
+  Verbosity verbosity = Verbosity::Normal;
 };
 
 double MetresPer(Unit unit);
 
-// The arguments after "convert". Throws Usage.
-ConvertCommand ParseConvert(const std::vector<std::string>& args);
+// The options of each command, one entry each, filled in when the command
+// line is parsed; the positional arguments land in `positional`.
+void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::string>& positional);
+void AddSampleOptions(CLI::App& app, SampleCommand& command, std::vector<std::string>& positional);
+
+// What the parser cannot say alone: how many files each form takes, and the
+// output names. Throws Usage.
+void FinishConvert(ConvertCommand& command, const CLI::App& app, std::vector<std::string> positional);
+void FinishSample(SampleCommand& command, std::vector<std::string> positional);
 
 }  // namespace ovra::tool

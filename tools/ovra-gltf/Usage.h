@@ -1,12 +1,18 @@
-// A command line the tool cannot run: the reason, printed before the usage text.
+// A command line the tool cannot run: one line saying why, then a hint to the
+// help of the command that was being read.
 #pragma once
 #include <stdexcept>
+#include <string>
 
 namespace ovra::tool {
 
 class Usage : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  // `command` is "convert" or "sample", or empty for the tool as a whole.
+  explicit Usage(const std::string& reason, std::string command = "")
+      : std::runtime_error(reason), command(std::move(command)) {}
+
+  std::string command;
 };
 
 }  // namespace ovra::tool

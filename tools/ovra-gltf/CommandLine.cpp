@@ -1,0 +1,155 @@
+#include "CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <vector>
+
+#include "Usage.h"
+
+#ifndef OVRA_VERSION
+#error "the build defines OVRA_VERSION, the project's version"
+#endif
+#ifndef OVRA_GLTF_LIBRARY_VERSION
+#error "the build defines OVRA_GLTF_LIBRARY_VERSION, the glTF library's release"
+#endif
+
+namespace ovra::tool {
+namespace {
+
+const char* const kExitCodes =
+    "Exit codes: 0 done; 1 a file could not be converted or written; 2 wrong usage;\n"
+    "130 and 143 ended by SIGINT and SIGTERM (the unfinished output removed).";
+
+const char* const kConvertForms =
+    "  ovra-gltf convert [OPTIONS] IN OUT.glb|OUT.gltf\n"
+    "  ovra-gltf convert [OPTIONS] -o OUTDIR IN...\n"
+    "IN is an STL, STEP (.step, .stp) or IGES (.iges, .igs) file; with -o also a folder,\n"
+    "whose files of those kinds are converted. The output's extension picks the form:\n"
+    ".gltf for JSON text, .glb for binary.";
+
+std::string Version() {
+  return std::string("ovra-gltf ") + OVRA_VERSION + "\nmodule OVRAGLTFBase " + OVRA_VERSION +
+         ", glTF library tinygltf " + OVRA_GLTF_LIBRARY_VERSION;
+}
+
+// Everything after the first "--" is a file, whatever it looks like. The
+// parser is given the words before it only: releases of it differ in where
+// they send the words after a "--" that follows a command's first file.
+struct Split {
+  std::vector<std::string> options;  // the program's name first, as the parser expects
+  std::vector<std::string> files;
+};
+
+Split SplitAtDoubleDash(int argc, const char* const* argv) {
+  Split split;
+  split.options.assign(argv, argv + argc);
+  const auto dashes = std::find(split.options.begin() + 1, split.options.end(), std::string("--"));
+  if (dashes != split.options.end()) {
+    split.files.assign(dashes + 1, split.options.end());
+    split.options.erase(dashes, split.options.end());
+  }
+  return split;
+}
+
+struct Parser {
+  Parser() : app("Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or STL, STEP and IGES\n"
+                 "files converted.",
+                 "ovra-gltf") {
+    app.set_version_flag("--version", Version(), "print the tool's and the glTF library's versions");
+    app.footer(std::string("Run 'ovra-gltf COMMAND --help' for a command's options.\n") + kExitCodes);
+    sample = app.add_subcommand("sample", "write the sample assembly (a plate, four bolts, a cover, a shaft)");
+    sample->footer(kExitCodes);
+    AddSampleOptions(*sample, line.sample, samplePositional);
+    convert = app.add_subcommand("convert", "convert STL, STEP and IGES files into glTF files");
+    convert->footer(std::string("Forms:\n") + kConvertForms + "\n" + kExitCodes);
+    AddConvertOptions(*convert, line.convert, convertPositional);
+    help = app.add_subcommand("help", "print this help, or a command's");
+    help->add_option("command", helpTopic, "sample or convert")->check(CLI::IsMember({"sample", "convert"}));
+    // An unknown command is left over for Finish to name; each command keeps
+    // refusing unknown options itself, having taken the setting before this.
+    app.allow_extras();
+  }
+
+  // The command that a usage error concerns, for the hint.
+  std::string CurrentCommand() const {
+    for (const CLI::App* command : {sample, convert}) {
+      if (command->count() > 0) return command->get_name();
+    }
+    return "";
+  }
+
+  CLI::App app;
+  CommandLine line;
+  std::vector<std::string> samplePositional, convertPositional;
+  std::string helpTopic;
+  CLI::App* sample = nullptr;
+  CLI::App* convert = nullptr;
+  CLI::App* help = nullptr;
+};
+
+// The help of the whole tool, or of one command, as --help prints it: from a
+// parser that has read nothing, so that no command it has seen takes over.
+std::string HelpOf(const std::string& command) {
+  const Parser fresh;
+  return command.empty() ? fresh.app.help() : fresh.app.get_subcommand(command)->help("ovra-gltf");
+}
+
+void Finish(Parser& parser, std::vector<std::string> files) {
+  CommandLine& line = parser.line;
+  if (parser.help->count() > 0) {
+    // "help convert" reads as two commands; either way the second is the topic.
+    if (!files.empty()) throw Usage("help takes the name of one command");
+    line.text = HelpOf(parser.helpTopic.empty() ? parser.CurrentCommand() : parser.helpTopic);
+  } else if (parser.sample->count() > 0) {
+    std::vector<std::string>& positional = parser.samplePositional;
+    positional.insert(positional.end(), files.begin(), files.end());
+    FinishSample(line.sample, positional);
+    line.command = CommandLine::Command::Sample;
+  } else if (parser.convert->count() > 0) {
+    std::vector<std::string>& positional = parser.convertPositional;
+    positional.insert(positional.end(), files.begin(), files.end());
+    FinishConvert(line.convert, *parser.convert, positional);
+    line.command = CommandLine::Command::Convert;
+  } else {
+    const std::vector<std::string> rest = parser.app.remaining();
+    if (!rest.empty()) throw Usage("unknown command '" + rest.front() + "' (the commands: sample, convert, help)");
+    throw Usage("no command given (the commands: sample, convert, help)");
+  }
+}
+
+// A word that a command does not take: an unknown option, or a file too many.
+std::string Unexpected(const Parser& parser) {
+  const std::string command = parser.CurrentCommand();
+  const std::vector<std::string> rest =
+      command.empty() ? parser.app.remaining() : parser.app.get_subcommand(command)->remaining();
+  if (rest.empty()) return "unexpected arguments";
+  const std::string& word = rest.front();
+  return (word.size() > 1 && word[0] == '-' ? "unknown option '" : "unexpected argument '") + word + "'";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  Parser parser;
+  Split split = SplitAtDoubleDash(argc, argv);
+  // The parser reads its words from the back.
+  std::vector<std::string> words(split.options.rbegin(), split.options.rend() - 1);
+  try {
+    parser.app.parse(words);
+  } catch (const CLI::CallForHelp&) {
+    parser.line.text = parser.app.help();
+    return parser.line;
+  } catch (const CLI::CallForVersion& version) {
+    parser.line.text = std::string(version.what()) + "\n";
+    return parser.line;
+  } catch (const CLI::ExtrasError&) {
+    throw Usage(Unexpected(parser), parser.CurrentCommand());
+  } catch (const CLI::ParseError& error) {
+    throw Usage(error.what(), parser.CurrentCommand());
+  }
+  Finish(parser, std::move(split.files));
+  return parser.line;
+}
+
+}  // namespace ovra::tool
