@@ -10,9 +10,10 @@ mkdir -p "$dir/cad"
 for form in glb gltf; do
   for input in "$dir"/cad/*; do
     name=$(basename "${input%.*}").${input##*.}.$form
-    line=$("$tool" convert "$input" "$dir/$name" | head -n 1)
-    # "converted IN (P parts, T triangles; placed: N primitives, M triangles)"
-    placed=$(sed -n 's/.*placed: \([0-9]*\) primitives\{0,1\}, \([0-9]*\) triangles\{0,1\}).*/\1 \2/p' <<<"$line")
+    # The reader's account, the second line with -v:
+    # "  P parts, T triangles; placed: N primitives, M triangles"
+    line=$("$tool" convert -v "$input" "$dir/$name" | sed -n 2p)
+    placed=$(sed -n 's/.*placed: \([0-9]*\) primitives\{0,1\}, \([0-9]*\) triangles\{0,1\}$/\1 \2/p' <<<"$line")
     [ -n "$placed" ] || { echo "unexpected tool output: $line" >&2; exit 1; }
     echo "$name $placed" >>"$dir/manifest.txt"
   done

@@ -24,7 +24,7 @@ TEST(Batch, WritesEveryGoodFileReportsTheBadOnesAndFails) {
   EXPECT_NE(run.err.find("empty.stl: empty file"), std::string::npos) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
   EXPECT_NE(run.out.find("5 files: 3 converted, 2 failed"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("tetra.stl -> " + (dir / "out/tetra.glb") + " (binary STL, 4 triangles"), std::string::npos)
+  EXPECT_NE(run.out.find("tetra.stl -> " + (dir / "out/tetra.glb") + " (4 triangles, 1 part)\n"), std::string::npos)
       << run.out;
   // Each file is its own document with the batch's options.
   const tinygltf::Model sphere = Load(dir / "out/Sphere.glb");

@@ -85,7 +85,7 @@ TEST_P(Convert, KeepsEveryTriangleWoundAsItsNormalSays) {
   TempDir dir;
   const std::string in = dir / (std::string(fixture.name) + ".stl"), out = dir / ("out." + extension);
   Write(in, fixture.bytes);
-  const ToolRun run = Tool(dir, "convert " + std::string(mode.option) + " " + Quoted(in) + " " + Quoted(out));
+  const ToolRun run = Tool(dir, "convert -v " + std::string(mode.option) + " " + Quoted(in) + " " + Quoted(out));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find(std::string(fixture.form) + " STL, " + std::to_string(fixture.facets.size()) + " triangles"),
             std::string::npos) << run.out;
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Convert,
 TEST(Weld, CubeHasEightPositionsAndShortIndices) {
   TempDir dir;
   Write(dir / "cube.stl", BinaryStl(Cube(1), true));
-  const ToolRun run = Tool(dir, "convert " + Quoted(dir / "cube.stl") + " " + Quoted(dir / "cube.glb"));
+  const ToolRun run = Tool(dir, "convert -v " + Quoted(dir / "cube.stl") + " " + Quoted(dir / "cube.glb"));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("12 triangles, 8 positions"), std::string::npos) << run.out;
   const tinygltf::Model model = Load(dir / "cube.glb");
@@ -149,7 +149,7 @@ TEST(Weld, CubeHasEightPositionsAndShortIndices) {
 TEST(Weld, ReportsTheTurnedTriangle) {
   TempDir dir;
   Write(dir / "turned.stl", AsciiStl(MisWound(), true));
-  const ToolRun run = Tool(dir, "convert " + Quoted(dir / "turned.stl") + " " + Quoted(dir / "turned.glb"));
+  const ToolRun run = Tool(dir, "convert -v " + Quoted(dir / "turned.stl") + " " + Quoted(dir / "turned.glb"));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("4 positions, 1 turned"), std::string::npos) << run.out;
 }
@@ -223,10 +223,12 @@ TEST(Solids, EachBecomesANamedChildOfTheFileRoot) {
   Write(dir / "pair.stl", left.substr(0, left.rfind("endsolid")) + AsciiStl(Tetrahedron(), false, "right") +
                               "solid empty\nendsolid empty\n");
   for (const char* form : {"", "--normals"}) {
-    const ToolRun run = Tool(dir, "convert " + std::string(form) + " " + Quoted(dir / "pair.stl") + " " +
+    const ToolRun run = Tool(dir, "convert -v " + std::string(form) + " " + Quoted(dir / "pair.stl") + " " +
                                       Quoted(dir / "pair.gltf"));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("16 triangles in 3 solids"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "converted " + (dir / "pair.stl") + " -> " + (dir / "pair.gltf") + " (16 triangles, 3 parts)");
     const tinygltf::Model model = Load(dir / "pair.gltf");
     ASSERT_EQ(model.scenes.at(0).nodes.size(), 1u);
     const tinygltf::Node& root = model.nodes.at(model.scenes[0].nodes[0]);

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "ToolSupport.h"
 
 namespace ovratest {
@@ -86,13 +88,16 @@ TEST(CommandLine, FollowsTheConventionsAndRefusesWrongUsageInOneLine) {
       // The value after "=", attached to a short option, bundled; "--" ends the options.
       {"convert --unit=in --up=y " + cube + " " + Quoted(dir / "a.glb"), 0, "converted " + (dir / "cube.stl")},
       {"convert -j2 -o " + Quoted(dir / "b") + " " + cube, 0, "converted " + (dir / "cube.stl")},
-      {"convert -qj 2 -o " + Quoted(dir / "c") + " " + cube, 0, "converted " + (dir / "cube.stl")},
+      {"convert -qj 2 -o " + Quoted(dir / "c") + " " + cube, 0, ""},
       {"convert -- " + cube + " " + Quoted(dir / "-d.glb"), 0, "converted " + (dir / "cube.stl")},
       {"", 2, "ovra-gltf: no command given (the commands: sample, convert, help)",
        "Try 'ovra-gltf --help' for more information."},
       {"frobnicate", 2, "ovra-gltf: unknown command 'frobnicate' (the commands: sample, convert, help)",
        "Try 'ovra-gltf --help' for more information."},
       {"--colour", 2, "ovra-gltf: unknown command '--colour' (the commands: sample, convert, help)",
+       "Try 'ovra-gltf --help' for more information."},
+      {"-q convert " + cube + " " + Quoted(dir / "e.glb"), 2,
+       "ovra-gltf: unknown option '-q' (a command's options follow its name)",
        "Try 'ovra-gltf --help' for more information."},
       {"convert --colour " + cube + " " + Quoted(dir / "e.glb"), 2, "ovra-gltf: unknown option '--colour'", hint},
       {"convert " + cube, 2, "ovra-gltf: convert takes IN OUT, or -o OUTDIR IN...", hint},
@@ -137,19 +142,97 @@ TEST(CommandLine, FollowsTheConventionsAndRefusesWrongUsageInOneLine) {
   // A value that a parser would read as the next option is still refused.
   EXPECT_EQ(Tool(dir, "convert --unit").exitCode, 2);
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"-d.glb", "a.glb", "b", "c", "cube.stl"}));
+  EXPECT_EQ(ListDir(dir / "c"), std::vector<std::string>{"cube.glb"});
 }
 
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
   TempDir dir;
   const ToolRun run = Tool(dir, "convert --help");
   ASSERT_EQ(run.exitCode, 0);
-  for (const char* text : {"--unit cm|in|m|mm", "--up y|z", "--normals", "--deflection F=0.001", "--angle RAD=0.5",
+  for (const char* text : {"--unit cm|in|m|mm", "--up y|z", "--normals", "--deflection F", "size (0.001)", "--angle RAD", "radians (0.5)",
                            "-o,--output-dir OUTDIR", "--format glb|gltf", "-j,--jobs N", "-q,--quiet", "-v,--verbose",
                            "Exit codes: 0 done; 1 a file could not be converted or written; 2 wrong usage;",
                            "130 and 143 ended by SIGINT and SIGTERM"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text << " missing in\n" << run.out;
   const ToolRun version = Tool(dir, "--version");
   EXPECT_NE(version.out.find("glTF library tinygltf "), std::string::npos) << version.out;
+}
+
+// --- what a run prints -------------------------------------------------------
+
+TEST(Output, OneLineAConversionNothingWithQuietMoreWithVerbose) {
+  TempDir dir;
+  Write(dir / "cube.stl", AsciiStl(Cube(1), true));
+  const std::string cube = Quoted(dir / "cube.stl"), glb = Quoted(dir / "cube.glb");
+  const std::string line = "converted " + (dir / "cube.stl") + " -> " + (dir / "cube.glb") + " (12 triangles, 1 part)\n";
+
+  const ToolRun plain = Tool(dir, "convert " + cube + " " + glb);
+  EXPECT_EQ(plain.out, line);
+  EXPECT_EQ(plain.err, "");
+  const ToolRun quiet = Tool(dir, "convert -q " + cube + " " + glb);
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.out + quiet.err, "");
+  // -v: the reader's account, the size, the header read back, the stage times.
+  const ToolRun verbose = Tool(dir, "convert --verbose " + cube + " " + glb);
+  EXPECT_EQ(verbose.out.rfind(line + "  ASCII STL, 12 triangles, 8 positions\n  ", 0), 0u) << verbose.out;
+  for (const char* text : {" bytes written\n", "  FILE_NAME: cube.glb\n", "  UNITS: ", "  times: reading and building "})
+    EXPECT_NE(verbose.out.find(text), std::string::npos) << text << " missing in\n" << verbose.out;
+
+  // A batch: a line a file and the summary, or only the errors.
+  Write(dir / "bad.stl", "solid bad\n facet normal 0 0 1\n");
+  const std::string batch = "convert -o " + Quoted(dir / "out") + " " + cube + " " + Quoted(dir / "bad.stl");
+  const ToolRun all = Tool(dir, batch);
+  EXPECT_EQ(all.out, "converted " + (dir / "cube.stl") + " -> " + (dir / "out/cube.glb") +
+                         " (12 triangles, 1 part)\n2 files: 1 converted, 1 failed\n");
+  const ToolRun errorsOnly = Tool(dir, batch + " -q");
+  EXPECT_EQ(errorsOnly.exitCode, 1);
+  EXPECT_EQ(errorsOnly.out, "");
+  EXPECT_EQ(errorsOnly.err, all.err);
+  EXPECT_EQ(std::count(all.err.begin(), all.err.end(), '\n'), 1) << all.err;
+  EXPECT_NE(Tool(dir, "convert -o " + Quoted(dir / "one") + " " + cube).out.find("\n1 file: 1 converted, 0 failed\n"),
+            std::string::npos);
+}
+
+// Options that the inputs do not use are told once each, not refused; -q
+// silences them with everything else that is no error.
+TEST(Output, WarnsOnceForEachOptionThatDoesNotApply) {
+  TempDir dir;
+  Write(dir / "a.stl", AsciiStl(Cube(1), true));
+  Write(dir / "b.stl", AsciiStl(Tetrahedron(), true));
+  const std::string two = Quoted(dir / "a.stl") + " " + Quoted(dir / "b.stl");
+  const struct {
+    std::string args;
+    std::string warnings;
+  } cases[] = {
+      {"convert -j 4 --format gltf " + Quoted(dir / "a.stl") + " " + Quoted(dir / "a.glb"),
+       "ovra-gltf: warning: --jobs applies to a batch (-o) only; ignored\n"
+       "ovra-gltf: warning: --format applies to a batch (-o) only; ignored, the output's name picks the form\n"},
+      {"convert --angle 0.2 --deflection=0.01 -o " + Quoted(dir / "out") + " " + two,
+       "ovra-gltf: warning: --deflection applies to STEP and IGES input only; ignored for " + (dir / "a.stl") +
+           " and 1 more\n"
+           "ovra-gltf: warning: --angle applies to STEP and IGES input only; ignored for " + (dir / "a.stl") +
+           " and 1 more\n"},
+      {"convert --unit in --normals " + Quoted(dir / "a.stl") + " " + Quoted(dir / "b.glb"), ""},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Tool(dir, c.args);
+    EXPECT_EQ(run.exitCode, 0) << c.args << "\n" << run.err;
+    EXPECT_EQ(run.err, c.warnings) << c.args;
+    const ToolRun quiet = Tool(dir, c.args + " -q");
+    EXPECT_EQ(quiet.out + quiet.err, "") << c.args;
+  }
+}
+
+TEST(Output, SampleAlwaysPrintsTheHeaderItReadsBack) {
+  TempDir dir;
+  const ToolRun run = Tool(dir, "sample -v " + Quoted(dir / "s.glb"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("wrote " + (dir / "s.glb") + " (", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("  DOCUMENT_TYPE: Part\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  times: "), std::string::npos) << run.out;
+  const ToolRun quiet = Tool(dir, "sample -q " + Quoted(dir / "t.glb"));
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
 // --- why a save failed ----------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Convert.h"
 #include "Failure.h"
 #include "Formats.h"
+#include "Output.h"
 #include "Usage.h"
 
 namespace ovra::tool {
@@ -33,32 +34,60 @@ std::vector<std::string> FolderInputs(const std::string& folder) {
 }
 
 // What the batch prints, one thread at a time; the progress line, shown on a
-// terminal only, stays the last line.
+// terminal only, stays the last line and names a file under way.
 class Report {
 public:
-  explicit Report(size_t total) : m_total(total), m_terminal(::isatty(STDERR_FILENO) == 1) {}
+  Report(size_t total, Verbosity verbosity)
+      : m_total(total), m_verbosity(verbosity), m_terminal(::isatty(STDERR_FILENO) == 1) {}
 
-  void Done(const BatchItem& item, const Converted& converted) {
-    Line(std::cout, "converted " + item.input + " -> " + item.output + " (" + converted.summary + ")", false);
+  void Started(const BatchItem& item) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_underWay.push_back(&item);
+    Show();
   }
-  void Failed(const std::string& line) { Line(std::cerr, line, true); }
+  void Done(const BatchItem& item, const Converted& converted) {
+    std::vector<std::string> lines;
+    if (m_verbosity != Verbosity::Quiet) {
+      for (const std::string& warning : converted.warnings) lines.push_back(WarningLine(item.input + ": " + warning));
+    }
+    const size_t warnings = lines.size();
+    if (m_verbosity != Verbosity::Quiet) lines.push_back(ConvertedLine(item.input, item.output, converted));
+    if (m_verbosity == Verbosity::Verbose) {
+      for (const std::string& line : DetailLines(converted)) lines.push_back(line);
+    }
+    Finished(item, lines, warnings, false);
+  }
+  void Failed(const BatchItem& item, const std::string& line) { Finished(item, {line}, 1, true); }
 
   int Finish() {
     const std::lock_guard<std::mutex> lock(m_mutex);
     Clear();
-    std::cout << m_total << " files: " << m_total - m_failed << " converted, " << m_failed << " failed\n";
+    if (m_verbosity != Verbosity::Quiet) {
+      std::cout << Count(m_total, "file") << ": " << m_total - m_failed << " converted, " << m_failed << " failed\n";
+    }
     return m_failed ? 1 : 0;
   }
 
 private:
-  void Line(std::ostream& out, const std::string& text, bool failed) {
+  // The first `errors` lines go to standard error, the rest to standard output.
+  void Finished(const BatchItem& item, const std::vector<std::string>& lines, size_t errors, bool failed) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     Clear();
-    out << text << "\n";
-    out.flush();
+    for (size_t i = 0; i < lines.size(); ++i) (i < errors ? std::cerr : std::cout) << lines[i] << "\n";
+    std::cout.flush();
     m_failed += failed;
     ++m_done;
-    if (m_terminal) std::cerr << "ovra-gltf: " << m_done << " of " << m_total << " files" << std::flush;
+    m_underWay.erase(std::find(m_underWay.begin(), m_underWay.end(), &item));
+    Show();
+  }
+  void Show() {
+    if (!m_terminal) return;
+    std::cerr << "\r\033[Kovra-gltf: " << m_done << " of " << Count(m_total, "file");
+    if (!m_underWay.empty()) {
+      std::cerr << ", converting " << m_underWay.front()->input;
+      if (m_underWay.size() > 1) std::cerr << " and " << m_underWay.size() - 1 << " more";
+    }
+    std::cerr << std::flush;
   }
   void Clear() {
     if (m_terminal) std::cerr << "\r\033[K";
@@ -66,19 +95,22 @@ private:
 
   std::mutex m_mutex;
   const size_t m_total;
+  const Verbosity m_verbosity;
   const bool m_terminal;
   size_t m_done = 0, m_failed = 0;
+  std::vector<const BatchItem*> m_underWay;  // oldest first
 };
 
 void ConvertItem(Module& module, const ConvertOptions& options, const BatchItem& item, Report& report) {
+  report.Started(item);
   try {
     report.Done(item, ConvertFile(module, item.input, item.output, options));
   } catch (const Failure& failure) {
-    report.Failed(failure.Line());
+    report.Failed(item, failure.Line());
   } catch (const std::bad_alloc&) {
-    report.Failed("ovra-gltf: " + item.input + ": out of memory");
+    report.Failed(item, "ovra-gltf: " + item.input + ": out of memory");
   } catch (const std::exception& error) {
-    report.Failed("ovra-gltf: " + item.input + ": " + error.what());
+    report.Failed(item, "ovra-gltf: " + item.input + ": " + error.what());
   }
 }
 
@@ -104,7 +136,7 @@ int RunBatch(Module& module, const ConvertCommand& command, const std::vector<Ba
   std::error_code ec;
   fs::create_directories(command.folder, ec);
   if (ec) throw Failure(command.folder, "cannot make the output folder: " + ec.message());
-  Report report(items.size());
+  Report report(items.size(), command.verbosity);
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (size_t i; (i = next++) < items.size();) ConvertItem(module, command.options, items[i], report);

@@ -1,12 +1,11 @@
 #include "CadInput.h"
 
 #include "CadModel.h"
+#include "Output.h"
 #include "RootTransform.h"
 
 namespace ovra::tool {
 namespace {
-
-std::string Count(uint64_t n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
 
 // The reader's stages on the terminal's line: the read as a percentage, each
 // part as it is meshed.
@@ -34,6 +33,8 @@ int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
   conversion.summary = Count(stats.parts, "part") + ", " + Count(stats.triangles, "triangle") +
                        "; placed: " + Count(stats.placedPrimitives, "primitive") + ", " +
                        Count(stats.placedTriangles, "triangle");
+  conversion.triangles = stats.placedTriangles;
+  conversion.parts = stats.parts;
   if (progress) progress->Step("writing " + conversion.output);
   return root;
 }

@@ -69,6 +69,8 @@ struct Parser {
     // An unknown command is left over for Finish to name; each command keeps
     // refusing unknown options itself, having taken the setting before this.
     app.allow_extras();
+    // One command a run: a file named like a command stays a file.
+    app.require_subcommand(0, 1);
   }
 
   // The command that a usage error concerns, for the hint.
@@ -97,6 +99,12 @@ std::string HelpOf(const std::string& command) {
 
 void Finish(Parser& parser, std::vector<std::string> files) {
   CommandLine& line = parser.line;
+  const std::vector<std::string> rest = parser.app.remaining();
+  if (!rest.empty() && !parser.app.get_subcommands().empty()) {
+    const std::string& word = rest.front();
+    throw Usage(word.size() > 1 && word[0] == '-' ? "unknown option '" + word + "' (a command's options follow its name)"
+                                                  : "unexpected argument '" + word + "' before the command");
+  }
   if (parser.help->count() > 0) {
     // "help convert" reads as two commands; either way the second is the topic.
     if (!files.empty()) throw Usage("help takes the name of one command");
@@ -112,7 +120,6 @@ void Finish(Parser& parser, std::vector<std::string> files) {
     FinishConvert(line.convert, *parser.convert, positional);
     line.command = CommandLine::Command::Convert;
   } else {
-    const std::vector<std::string> rest = parser.app.remaining();
     if (!rest.empty()) throw Usage("unknown command '" + rest.front() + "' (the commands: sample, convert, help)");
     throw Usage("no command given (the commands: sample, convert, help)");
   }

@@ -1,26 +1,32 @@
 #include "Commands.h"
 
-#include <filesystem>
 #include <iostream>
 
 #include "Batch.h"
 #include "Convert.h"
 #include "Failure.h"
 #include "Host.h"
+#include "IgnoredOptions.h"
 #include "Interrupt.h"
+#include "Output.h"
 #include "Progress.h"
 #include "Sample.h"
 
 namespace ovra::tool {
 namespace {
 
-void Report(const std::string& path, const std::vector<std::pair<std::string, std::string>>& header) {
-  std::cout << "wrote " << path << " (" << std::filesystem::file_size(path) << " bytes)\n";
-  for (const auto& [key, text] : header) std::cout << "  " << key << ": " << text << "\n";
+void Print(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::cout << line << "\n";
+}
+
+void Warn(const std::vector<std::string>& warnings, Verbosity verbosity) {
+  if (verbosity == Verbosity::Quiet) return;
+  for (const std::string& warning : warnings) std::cerr << WarningLine(warning) << "\n";
 }
 
 int ConvertOne(const ConvertCommand& command) {
   const std::string& input = command.inputs.front();
+  Warn(IgnoredOptions(command, command.inputs), command.verbosity);
   const RemoveOnInterrupt removeOnInterrupt(command.output);
   Module module;
   // The progress line is gone before the report below takes its place.
@@ -28,8 +34,10 @@ int ConvertOne(const ConvertCommand& command) {
     Progress progress("converting " + input);
     return ConvertFile(module, input, command.output, command.options, &progress);
   }();
-  std::cout << "converted " << input << " (" << converted.summary << ")\n";
-  Report(command.output, converted.header);
+  for (const std::string& warning : converted.warnings) Warn({input + ": " + warning}, command.verbosity);
+  if (command.verbosity == Verbosity::Quiet) return 0;
+  std::cout << ConvertedLine(input, command.output, converted) << "\n";
+  if (command.verbosity == Verbosity::Verbose) Print(DetailLines(converted));
   return 0;
 }
 
@@ -40,13 +48,22 @@ int RunSample(const SampleCommand& command) {
   const RemoveOnInterrupt removeOnInterrupt(output);
   Module module;
   const bool glb = !IsJsonName(output);
-  Report(output, module.Write(output, [glb](std::shared_ptr<importData>& data) { return BuildSample(data, glb); }));
+  const Module::Written written =
+      module.Write(output, [glb](std::shared_ptr<importData>& data) { return BuildSample(data, glb); });
+  if (command.verbosity == Verbosity::Quiet) return 0;
+  // The header is what the module reads back: showing it is the sample's job.
+  std::cout << "wrote " << output << " (" << Count(written.bytes, "byte") << ")\n";
+  Print(HeaderLines(written));
+  if (command.verbosity == Verbosity::Verbose) std::cout << TimesLine(written) << "\n";
   return 0;
 }
 
 int RunConvert(const ConvertCommand& command) {
   if (command.folder.empty()) return ConvertOne(command);
   const std::vector<BatchItem> items = PlanBatch(command);
+  std::vector<std::string> inputs;
+  for (const BatchItem& item : items) inputs.push_back(item.input);
+  Warn(IgnoredOptions(command, inputs), command.verbosity);
   Module module;
   return RunBatch(module, command, items);
 }

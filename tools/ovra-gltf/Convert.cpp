@@ -20,15 +20,18 @@ Converted ConvertFile(Module& module, const std::string& input, const std::strin
                       const ConvertOptions& options, Progress* progress) {
   const InputFormat* format = FormatOf(input);
   if (!format) throw Failure(input, "not a file ovra-gltf reads (its name must end in " + KnownExtensions() + ")");
-  Conversion conversion{input, output, options, progress, ""};
+  Conversion conversion{input, output, options, progress, 0, 0, "", {}};
   Converted converted;
-  converted.header = module.Write(output, [&](std::shared_ptr<importData>& data) {
+  converted.written = module.Write(output, [&](std::shared_ptr<importData>& data) {
     data->model->scenes.emplace_back();
     data->model->defaultScene = 0;
     data->model->asset.generator = "ovra-gltf convert";
     return format->read(data, conversion);
   });
+  converted.triangles = conversion.triangles;
+  converted.parts = conversion.parts;
   converted.summary = conversion.summary;
+  converted.warnings = conversion.warnings;
   return converted;
 }
 

@@ -1,5 +1,6 @@
 // One input file converted into one glTF file through the module.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,8 +12,10 @@
 namespace ovra::tool {
 
 struct Converted {
+  uint64_t triangles = 0, parts = 0;
   std::string summary;  // the reader's: "ASCII STL, 12 triangles, ..."
-  std::vector<std::pair<std::string, std::string>> header;
+  std::vector<std::string> warnings;
+  Module::Written written;
 };
 
 // Reads `input` with the reader its extension names and writes `output`.

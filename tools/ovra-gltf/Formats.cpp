@@ -9,13 +9,14 @@
 
 namespace ovra::tool {
 
-// A new format is one more entry: its name, its extensions and its reader;
-// single conversions and batches pick it up by extension.
+// A new format is one more entry: its name, its extensions, its reader and the
+// options bound to formats that it takes; single conversions and batches pick
+// it up by extension.
 const std::vector<InputFormat>& InputFormats() {
   static const std::vector<InputFormat> formats = {
-      {"STL", {".stl"}, ReadStl},
-      {"STEP", {".step", ".stp"}, ReadCad},
-      {"IGES", {".iges", ".igs"}, ReadCad},
+      {"STL", {".stl"}, ReadStl, {"--unit", "--normals"}},
+      {"STEP", {".step", ".stp"}, ReadCad, {"--deflection", "--angle"}},
+      {"IGES", {".iges", ".igs"}, ReadCad, {"--deflection", "--angle"}},
   };
   return formats;
 }

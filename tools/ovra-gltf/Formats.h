@@ -1,6 +1,7 @@
 // The input formats `convert` reads, chosen by the input's extension. Each
 // reader fills a document's import data from one file.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,13 @@ struct Conversion {
   std::string output;       // the file the module writes next, for the progress line
   ConvertOptions options;   // as given on the command line
   Progress* progress;       // the terminal's line; null in a batch
-  std::string summary;      // set by the reader: "ASCII STL, 12 triangles"
+  // Set by the reader: the scene's triangles and parts (an STL solid, a CAD
+  // part), the reader's own account ("ASCII STL, 12 triangles, 8 positions")
+  // and what it read past or made up for.
+  uint64_t triangles = 0;
+  uint64_t parts = 0;
+  std::string summary;
+  std::vector<std::string> warnings;
 };
 
 // Reads `conversion.input` and adds its nodes to the model, which already has
@@ -30,6 +37,8 @@ struct InputFormat {
   const char* name;                     // "STL"
   std::vector<std::string> extensions;  // lower case, with the dot: ".stl"
   ReadInput read;
+  // The options that only some formats take, of those this one's reader uses.
+  std::vector<std::string> options;
 };
 
 const std::vector<InputFormat>& InputFormats();

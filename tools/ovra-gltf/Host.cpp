@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,17 +72,26 @@ uint64_t PayloadBytes(const ovraglTF::Model& model, const std::string& path) {
   return IsJsonName(path) ? bytes / 3 * 4 : bytes;
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Saves the filled document, then loads its header back, as the host does
 // after writing a target file.
-std::vector<std::pair<std::string, std::string>> SaveAndLoadHeader(OVRAGLTFDocument& document,
-                                                                    const importData& data, const std::string& path) {
+void SaveAndLoadHeader(OVRAGLTFDocument& document, const importData& data, const std::string& path,
+                       Module::Written& written) {
+  auto start = std::chrono::steady_clock::now();
   const OVRAResult saved = document.DoSave();
+  written.saveSeconds = SecondsSince(start);
   std::error_code ec;
   if (!saved.IsSuccess()) throw Failure(path, "not written: " + WhyNotSaved(path, PayloadBytes(*data.model, path)));
   if (!std::filesystem::is_regular_file(path, ec)) throw Failure(path, "not written: no file after saving");
   try {
+    start = std::chrono::steady_clock::now();
     Check(document.DoLoadHeader(), path, "loading the file header");
-    return HeaderEntries(document, path);
+    written.header = HeaderEntries(document, path);
+    written.headerSeconds = SecondsSince(start);
+    written.bytes = std::filesystem::file_size(path);
   } catch (...) {
     // A run that fails leaves no output; a failed save has already left any
     // earlier file exactly as it was, so only a file this run wrote goes.
@@ -129,7 +139,7 @@ Module::~Module() {
   ::dlclose(m_handle);
 }
 
-std::vector<std::pair<std::string, std::string>> Module::Write(const std::string& path, const Fill& fill) {
+Module::Written Module::Write(const std::string& path, const Fill& fill) {
   OVRADocument* created = nullptr;
   Check(m_entry->createWrite(created), path, "creating a write document");
   DocumentPtr held(created);
@@ -141,8 +151,13 @@ std::vector<std::pair<std::string, std::string>> Module::Write(const std::string
   auto data = std::make_shared<importData>();
   data->model = std::make_shared<ovraglTF::Model>();
   Check(document->SetImportData(data), path, "handing over the import data");
-  Check(document->SetSceneRootNode(fill(data)), path, "setting the scene root node");
-  return SaveAndLoadHeader(*document, *data, path);
+  Written written;
+  const auto start = std::chrono::steady_clock::now();
+  const int root = fill(data);
+  written.fillSeconds = SecondsSince(start);
+  Check(document->SetSceneRootNode(root), path, "setting the scene root node");
+  SaveAndLoadHeader(*document, *data, path, written);
+  return written;
 }
 
 }  // namespace ovra::tool

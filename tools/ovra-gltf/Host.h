@@ -1,6 +1,7 @@
 // The module as the framework's host drives it: loaded by file name, entry
 // points found by name, one document per file written.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +34,12 @@ public:
   // Threads may write at once, each its own file: every call has its own
   // document and import data.
   using Fill = std::function<int(std::shared_ptr<importData>&)>;
-  std::vector<std::pair<std::string, std::string>> Write(const std::string& path, const Fill& fill);
+  struct Written {
+    std::vector<std::pair<std::string, std::string>> header;
+    uint64_t bytes = 0;
+    double fillSeconds = 0, saveSeconds = 0, headerSeconds = 0;
+  };
+  Written Write(const std::string& path, const Fill& fill);
 
 private:
   struct EntryPoints;

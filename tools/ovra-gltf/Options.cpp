@@ -87,6 +87,8 @@ double MetresPer(Unit unit) {
 
 // One entry an option: its names, where its value goes, what --help says.
 void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::string>& positional) {
+  // An option given twice takes the later value, as in most tools.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   ConvertOptions& options = command.options;
   app.add_option_function<std::string>(
          "--unit", [&options](const std::string& name) { options.unit = kUnits.at(name); },
@@ -102,14 +104,13 @@ void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::
                "STL: keep three corners a triangle with its facet normal (by default positions are welded "
                "and normals left out)");
   app.add_option("--deflection", options.deflection,
-                 "STEP and IGES: the chordal deviation of the tessellation as a fraction of each part's size")
+                 "STEP and IGES: the chordal deviation of the tessellation as a fraction of each part's size "
+                 "(0.001)")
       ->type_name("F")
-      ->capture_default_str()
       ->check(Within(0, HUGE_VAL, "(0, inf)"));
   app.add_option("--angle", options.angle,
-                 "STEP and IGES: the largest angle between neighbouring facets, in radians")
+                 "STEP and IGES: the largest angle between neighbouring facets, in radians (0.5)")
       ->type_name("RAD")
-      ->capture_default_str()
       ->check(Within(0, kRightAngle, "(0, pi/2]"));
   app.add_option("-o,--output-dir", command.folder, "convert every IN into OUTDIR, one file each (a batch)")
       ->type_name("OUTDIR");

@@ -1,10 +1,12 @@
 #include "StlInput.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
 #include "Failure.h"
 #include "Names.h"
+#include "Output.h"
 #include "RootTransform.h"
 #include "StlMesh.h"
 
@@ -24,7 +26,7 @@ stl::Mesh ReadMesh(const Conversion& conversion) {
 
 std::string Summary(const stl::Mesh& mesh, const StlMeshStats& stats, bool normals) {
   std::string text = std::string(mesh.form == stl::Form::Ascii ? "ASCII" : "binary") + " STL, " +
-                     std::to_string(mesh.triangles) + " triangles";
+                     Count(mesh.triangles, "triangle");
   if (mesh.solids.size() > 1) text += " in " + std::to_string(mesh.solids.size()) + " solids";
   if (normals) return text + ", facet normals kept";
   text += ", " + std::to_string(stats.positions) + " positions";
@@ -40,6 +42,8 @@ int ReadStl(std::shared_ptr<importData>& data, Conversion& conversion) {
   const int root = AddStlMesh(data, mesh, FileNodeName(conversion.input), options.normals, stats);
   SetRootTransform(data, root, MetresPer(options.unit.value_or(Unit::Millimetre)), options.up);
   conversion.summary = Summary(mesh, stats, options.normals);
+  conversion.triangles = mesh.triangles;
+  conversion.parts = std::max<uint64_t>(1, mesh.solids.size());
   return root;
 }
 
