@@ -37,7 +37,16 @@ public:
   // result of UpdateFileHeaderInfo.
   OVRAResult DoLoadHeader() override;
   OVRAResult DoLoad() override;
-  // Writes the import data's model to the document's path as one file.
+  // Writes the import data's model to the document's path as one file. On
+  // failure (0x1000001) errno tells why: as the failing system call set it
+  // (ENOENT, ENOTDIR, EACCES, EROFS, ENOSPC, EDQUOT, ENAMETOOLONG, EIO...);
+  // EISDIR for a folder at the target; EACCES for a link of another user
+  // into what that user does not own; EAGAIN when the target changed while
+  // it was opened; EFBIG for a model past the 32-bit lengths of the writer or
+  // a GLB; EINVAL for one holding what the file cannot carry (a NaN, values
+  // nested too deeply, an image too large for its encoder, an integer
+  // accessor's bound outside int); EILSEQ for a
+  // path not convertible to UTF-8. On success errno is unspecified.
   OVRAResult DoSave() override;
 
   // The document's own bounding box query, after every operation of the base.

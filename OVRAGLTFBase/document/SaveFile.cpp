@@ -83,9 +83,9 @@ bool ReplacingFile::Open(const std::string& path) {
   if (!m_target.Locate(path)) return false;
   if (!m_target.exists) {
     // The mode 0666 lets the umask decide, as for any file the process creates.
-    if (CreateBeside(0666, nullptr) != 0) return false;
+    if (const int error = CreateBeside(0666, nullptr); error != 0) return Fail(error);
   } else if (S_ISDIR(m_target.status.st_mode)) {
-    return false;
+    return Fail(EISDIR);
   } else if (!IsReplaceable(m_target)) {
     if (!OpenInPlace()) return false;
   } else {
@@ -94,7 +94,8 @@ bool ReplacingFile::Open(const std::string& path) {
       return false;
     // Private until it has the old file's mode.
     const int error = CreateBeside(0600, &m_target.status);
-    if (error != 0 && !(CannotCreateBeside(error) && OpenInPlace())) return false;
+    if (error != 0 && !CannotCreateBeside(error)) return Fail(error);
+    if (error != 0 && !OpenInPlace()) return false;
   }
   m_buffer = std::make_unique<DescriptorBuffer>(m_fd);
   m_stream.rdbuf(m_buffer.get());
@@ -159,8 +160,16 @@ bool ReplacingFile::OpenInPlace() {
   if (m_fd < 0 || ::fstat(m_fd, &opened) != 0) return false;
   m_kind = Kind::InPlace;
   // Whatever stands there now is not what was examined and decided on.
-  return opened.st_dev == m_target.status.st_dev && opened.st_ino == m_target.status.st_ino;
+  if (opened.st_dev == m_target.status.st_dev && opened.st_ino == m_target.status.st_ino) return true;
+  return Fail(EAGAIN);
 }
+
+bool ReplacingFile::Fail(int error) {
+  errno = error;
+  return false;
+}
+
+int ReplacingFile::WriteError() const { return m_buffer ? m_buffer->Error() : 0; }
 
 bool ReplacingFile::Commit() {
   if (!m_buffer) return false;

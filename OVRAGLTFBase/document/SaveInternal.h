@@ -49,12 +49,16 @@ public:
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // False when the target cannot be written (a folder, a file the process may
-  // not write, a missing folder); nothing is then changed.
+  // not write, a missing folder), with errno telling which; nothing is then
+  // changed.
   bool Open(const std::string& target);
   std::ostream& Stream() { return m_stream; }
   // Flushes, syncs and names the file; false when a write, the sync or the
   // naming failed, in which case a replaced target keeps its bytes.
   bool Commit();
+  // 0, or the errno of the first write that failed (ENOSPC for a file that
+  // took no byte).
+  int WriteError() const;
 
 private:
   enum class Kind { Unnamed, Named, InPlace };
@@ -68,6 +72,8 @@ private:
   bool LinkHidden();
   bool Name();
   bool FinishInPlace();
+  // Sets errno to `error`; false.
+  static bool Fail(int error);
 
   Target m_target;
   Kind m_kind = Kind::Unnamed;
@@ -77,10 +83,11 @@ private:
   std::ostream m_stream;
 };
 
-// False when a buffer is too large for the writer's 32-bit lengths, a GLB
-// would certainly reach 2^32 bytes, or an integer accessor has a bound that
-// the writer's int cannot hold.
+// False when a buffer is too large for the writer's 32-bit lengths or a GLB
+// would certainly reach 2^32 bytes.
 bool FitsWriterLimits(const tinygltf::Model& model, bool binary);
+// False when an integer accessor has a bound that the writer's int cannot hold.
+bool BoundsFitWriter(const tinygltf::Model& model);
 // True when `size` bytes fit the 32-bit length fields of a GLB.
 bool FitsGlbLength(uint64_t size);
 

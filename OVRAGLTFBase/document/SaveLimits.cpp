@@ -43,8 +43,11 @@ bool BoundsFitInt(const tinygltf::Accessor& accessor) {
 
 bool FitsGlbLength(uint64_t size) { return size < kLengthLimit; }
 
+bool BoundsFitWriter(const tinygltf::Model& model) {
+  return std::all_of(model.accessors.begin(), model.accessors.end(), BoundsFitInt);
+}
+
 bool FitsWriterLimits(const tinygltf::Model& model, bool binary) {
-  if (!std::all_of(model.accessors.begin(), model.accessors.end(), BoundsFitInt)) return false;
   for (const tinygltf::Buffer& buffer : model.buffers)
     if (buffer.data.size() >= kLengthLimit) return false;
   return !binary || FitsGlbLength(GlbLowerBound(model));

@@ -33,7 +33,10 @@ bool ReadLink(int folder, const std::string& name, std::string& text, uid_t& own
                              ? ::readlinkat(link, "", buffer.data(), buffer.size())
                              : -1;
   ::close(link);
-  if (length <= 0 || size_t(length) >= buffer.size()) return false;
+  if (length <= 0 || size_t(length) >= buffer.size()) {
+    if (length > 0) errno = ENAMETOOLONG;
+    return false;
+  }
   text.assign(buffer.data(), size_t(length));
   owner = status.st_uid;
   return true;
@@ -65,12 +68,18 @@ bool Target::Locate(const std::string& path) {
     name = current.filename().string();
     const std::filesystem::path parent = current.has_parent_path() ? current.parent_path() : ".";
     // A path ending in a slash names a folder, which a file cannot replace.
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || name == "." || name == "..") {
+      errno = EISDIR;
+      return false;
+    }
     folder = OpenFolder(parent.string());
     if (folder < 0) return false;
     exists = ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT) return false;
-    if (!MayFollowInto(linkOwner, folder, *this)) return false;
+    if (!MayFollowInto(linkOwner, folder, *this)) {
+      errno = EACCES;  // as the kernel answers for a link it protects
+      return false;
+    }
     if (!exists || !S_ISLNK(status.st_mode)) return true;
 
     std::string text;

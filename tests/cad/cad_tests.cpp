@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Broken{"no_shapes", "points.step", StepWithoutShapes, "the file holds no shape"},
                       Broken{"not_iges", "notes.igs", [](const TempDir&) { return std::string("meeting notes\n"); },
                              "not a readable IGES file"},
-                      Broken{"missing", "missing.step", nullptr, "cannot open the file"}),
+                      Broken{"missing", "missing.step", nullptr, "cannot read: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -235,29 +235,40 @@ TEST(Output, SampleAlwaysPrintsTheHeaderItReadsBack) {
   EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
-// --- why a save failed ----------------------------------------------------------
+// --- the cause of a failure ----------------------------------------------------
 
 struct Cause {
   const char* name;
-  std::string target;  // relative to the test's folder
-  const char* words;
+  std::string args;  // "{}" stands for the test's folder
+  std::string error;  // all of standard error, "{}" again for the folder
+  bool asNobody = false;
 };
 
 void PrintTo(const Cause& cause, std::ostream* os) { *os << cause.name; }
 
-class SaveCause : public ::testing::TestWithParam<Cause> {};
+std::string InDir(std::string text, const std::string& dir) {
+  for (size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, dir);
+  return text;
+}
 
-// The module answers every failed save alike; the tool names the cause.
-TEST_P(SaveCause, IsNamedInWords) {
+class FailureCause : public ::testing::TestWithParam<Cause> {};
+
+// Each cause in the system's words, found by a real file system, and before
+// any conversion starts wherever it can be: one line, exit 1, no output.
+TEST_P(FailureCause, IsTheSystemsInOneLine) {
   const Cause& cause = GetParam();
   TempDir dir;
   Write(dir / "cube.stl", AsciiStl(Cube(1), true));
+  Write(dir / "secret.stl", AsciiStl(Cube(1), true));
+  ::chmod((dir / "secret.stl").c_str(), 0);
   Write(dir / "plain-file", "not a folder");
   ASSERT_EQ(::mkdir((dir / "out.glb").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "part.step").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((dir / "locked").c_str(), 0555), 0);
-  // Root writes anywhere: the permission case runs the tool as nobody.
+  std::filesystem::create_symlink("/dev/full", dir / "full.glb");
+  // Root reads and writes anywhere: the permission cases run the tool as nobody.
   std::string runner;
-  if (cause.name == std::string("permission") && ::geteuid() == 0) {
+  if (cause.asNobody && ::geteuid() == 0) {
     if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv to drop root";
     runner = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     if (std::system((runner + Quoted(OVRA_TOOL) + " --help >/dev/null 2>&1").c_str()) != 0) {
@@ -265,21 +276,65 @@ TEST_P(SaveCause, IsNamedInWords) {
     }
     ::chmod(dir.path().c_str(), 0755);
     ::chmod((dir / "cube.stl").c_str(), 0644);
+  } else if (cause.asNobody && ::access((dir / "secret.stl").c_str(), R_OK) == 0) {
+    GTEST_SKIP() << "this user reads what it may not";
   }
-  const ToolRun run = Tool(dir, "convert " + Quoted(dir / "cube.stl") + " " + Quoted(dir / cause.target), runner);
+  const std::vector<std::string> before = ListDir(dir.path());
+  const ToolRun run = Tool(dir, InDir(cause.args, dir.path().string()), runner);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("not written: "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(cause.words), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, InDir(cause.error, dir.path().string()) + "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ListDir(dir.path()), before);
+  EXPECT_TRUE(ListDir(dir / "locked").empty());
   ::chmod((dir / "locked").c_str(), 0755);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SaveCause,
-                         ::testing::Values(Cause{"missing-folder", "no-such-folder/cube.glb", "no-such-folder does not exist"},
-                                           Cause{"file-as-folder", "plain-file/cube.glb", "plain-file is not a folder"},
-                                           Cause{"folder-in-the-way", "out.glb", "a folder of that name is in the way"},
-                                           Cause{"name-too-long", std::string(300, 'n') + ".glb", "is too long (304 bytes"},
-                                           Cause{"permission", "locked/cube.glb", "no permission to write in the folder"}),
-                         [](const auto& info) { return TestName(info.param.name); });
+const std::string kTooLong(300, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailureCause,
+    ::testing::Values(
+        Cause{"MissingInput", "convert {}/missing.stl {}/a.glb",
+              "ovra-gltf: {}/missing.stl: cannot read: No such file or directory"},
+        Cause{"UnreadableInput", "convert {}/secret.stl {}/a.glb",
+              "ovra-gltf: {}/secret.stl: cannot read: Permission denied", true},
+        Cause{"FolderAsInput", "convert {}/part.step {}/a.glb", "ovra-gltf: {}/part.step: cannot read: Is a directory"},
+        Cause{"MissingFolder", "convert {}/cube.stl {}/no-such-folder/a.glb",
+              "ovra-gltf: {}/no-such-folder/a.glb: cannot write: No such file or directory"},
+        Cause{"FileAsFolder", "convert {}/cube.stl {}/plain-file/a.glb",
+              "ovra-gltf: {}/plain-file/a.glb: cannot write: Not a directory"},
+        Cause{"FolderInTheWay", "convert {}/cube.stl {}/out.glb", "ovra-gltf: {}/out.glb: cannot write: Is a directory"},
+        Cause{"NameTooLong", "convert {}/cube.stl {}/" + kTooLong + ".glb",
+              "ovra-gltf: {}/" + kTooLong + ".glb: cannot write: File name too long"},
+        Cause{"UnwritableFolder", "convert {}/cube.stl {}/locked/a.glb",
+              "ovra-gltf: {}/locked/a.glb: cannot write: Permission denied", true},
+        // Found only by the save, which tells the tool what the system said.
+        Cause{"ProcFileSystem", "convert {}/cube.stl /proc/a.glb",
+              "ovra-gltf: /proc/a.glb: cannot write: No such file or directory"},
+        Cause{"NoSpace", "convert {}/cube.stl {}/full.glb", "ovra-gltf: {}/full.glb: cannot write: No space left on device"},
+        Cause{"SampleIntoMissingFolder", "sample {}/no-such-folder/s.glb",
+              "ovra-gltf: {}/no-such-folder/s.glb: cannot write: No such file or directory"},
+        // A batch into a folder it cannot use fails at once, in one line.
+        Cause{"BatchIntoAFile", "convert -o {}/plain-file {}/cube.stl",
+              "ovra-gltf: {}/plain-file: cannot make the folder: Not a directory"},
+        Cause{"BatchIntoUnwritableFolder", "convert -o {}/locked {}/cube.stl",
+              "ovra-gltf: {}/locked: cannot write in the folder: Permission denied", true},
+        Cause{"BatchUnderAFile", "convert -o {}/plain-file/out {}/cube.stl",
+              "ovra-gltf: {}/plain-file/out: cannot make the folder: Not a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// In a batch, an input that cannot be read is told before any conversion
+// starts, and the others are converted all the same.
+TEST(FailureCause, UnreadableInputsOfABatchAreToldFirst) {
+  TempDir dir;
+  Write(dir / "cube.stl", AsciiStl(Cube(1), true));
+  const ToolRun run = Tool(dir, "convert -o " + Quoted(dir / "out") + " " + Quoted(dir / "missing.stl") + " " +
+                                    Quoted(dir / "cube.stl"));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "ovra-gltf: " + (dir / "missing.stl") + ": cannot read: No such file or directory\n");
+  EXPECT_NE(run.out.find("2 files: 1 converted, 1 failed"), std::string::npos) << run.out;
+  EXPECT_EQ(ListDir(dir / "out"), std::vector<std::string>{"cube.glb"});
+}
 
 }  // namespace
 }  // namespace ovratest

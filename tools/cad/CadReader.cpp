@@ -1,7 +1,9 @@
 #include "CadReader.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include <IGESCAFControl_Reader.hxx>
 #include <Message.hxx>
@@ -82,7 +84,8 @@ void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progr
 }  // namespace
 
 CadDocument ReadCadFile(const std::string& path, const ProgressFn& progress) {
-  if (!std::ifstream(path, std::ios::binary)) throw Failure(path, "cannot open the file");
+  if (!std::ifstream(path, std::ios::binary))
+    throw Failure(path, "cannot read: " + std::generic_category().message(errno));
   SilenceMessages();
   CadDocument cad;
   cad.document = NewDocument();

@@ -14,6 +14,7 @@
 #include "Failure.h"
 #include "Formats.h"
 #include "Output.h"
+#include "Preflight.h"
 #include "Usage.h"
 
 namespace ovra::tool {
@@ -27,7 +28,7 @@ std::vector<std::string> FolderInputs(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     if (entry.is_regular_file(ignored) && FormatOf(entry.path().string())) files.push_back(entry.path().string());
   }
-  if (ec) throw Usage(folder + ": cannot list the folder: " + ec.message(), "convert");
+  if (ec) throw Failure(folder, "cannot read the folder: " + SystemReason(ec.value()));
   if (files.empty()) throw Usage(folder + ": the folder holds no file ovra-gltf reads", "convert");
   std::sort(files.begin(), files.end());
   return files;
@@ -133,16 +134,26 @@ std::vector<BatchItem> PlanBatch(const ConvertCommand& command) {
 }
 
 int RunBatch(Module& module, const ConvertCommand& command, const std::vector<BatchItem>& items) {
-  std::error_code ec;
-  fs::create_directories(command.folder, ec);
-  if (ec) throw Failure(command.folder, "cannot make the output folder: " + ec.message());
+  // A folder that cannot take the outputs fails the batch at once, in one line.
+  CheckOutputFolder(command.folder);
   Report report(items.size(), command.verbosity);
+  // So does every input that cannot be read, before any conversion starts.
+  std::vector<const BatchItem*> readable;
+  for (const BatchItem& item : items) {
+    try {
+      CheckInput(item.input);
+      readable.push_back(&item);
+    } catch (const Failure& failure) {
+      report.Started(item);
+      report.Failed(item, failure.Line());
+    }
+  }
   std::atomic<size_t> next{0};
   const auto work = [&] {
-    for (size_t i; (i = next++) < items.size();) ConvertItem(module, command.options, items[i], report);
+    for (size_t i; (i = next++) < readable.size();) ConvertItem(module, command.options, *readable[i], report);
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t threads = std::min<size_t>(items.size(), command.jobs ? command.jobs : cores);
+  const size_t threads = std::min<size_t>(readable.size(), command.jobs ? command.jobs : cores);
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
   work();

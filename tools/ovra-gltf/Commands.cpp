@@ -9,6 +9,7 @@
 #include "IgnoredOptions.h"
 #include "Interrupt.h"
 #include "Output.h"
+#include "Preflight.h"
 #include "Progress.h"
 #include "Sample.h"
 
@@ -27,6 +28,8 @@ void Warn(const std::vector<std::string>& warnings, Verbosity verbosity) {
 int ConvertOne(const ConvertCommand& command) {
   const std::string& input = command.inputs.front();
   Warn(IgnoredOptions(command, command.inputs), command.verbosity);
+  CheckInput(input);
+  CheckOutputFile(command.output);
   const RemoveOnInterrupt removeOnInterrupt(command.output);
   Module module;
   // The progress line is gone before the report below takes its place.
@@ -45,6 +48,7 @@ int ConvertOne(const ConvertCommand& command) {
 
 int RunSample(const SampleCommand& command) {
   const std::string& output = command.output;
+  CheckOutputFile(output);
   const RemoveOnInterrupt removeOnInterrupt(output);
   Module module;
   const bool glb = !IsJsonName(output);

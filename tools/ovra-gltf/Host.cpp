@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 #include "OVRADocumentInformation.h"
 #include "OVRAGLTFDocument.h"
 #include "OVRAString.h"
-#include "SaveFailure.h"
+#include "Preflight.h"
 
 namespace ovra::tool {
 namespace {
@@ -63,28 +64,20 @@ std::vector<std::pair<std::string, std::string>> HeaderEntries(const OVRADocumen
   return entries;
 }
 
-// About the size of the file the model makes: its payload, which the JSON
-// form carries as base64.
-uint64_t PayloadBytes(const ovraglTF::Model& model, const std::string& path) {
-  uint64_t bytes = 0;
-  for (const auto& buffer : model.buffers) bytes += buffer.data.size();
-  for (const auto& image : model.images) bytes += image.image.size();
-  return IsJsonName(path) ? bytes / 3 * 4 : bytes;
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Saves the filled document, then loads its header back, as the host does
 // after writing a target file.
-void SaveAndLoadHeader(OVRAGLTFDocument& document, const importData& data, const std::string& path,
-                       Module::Written& written) {
+void SaveAndLoadHeader(OVRAGLTFDocument& document, const std::string& path, Module::Written& written) {
   auto start = std::chrono::steady_clock::now();
   const OVRAResult saved = document.DoSave();
+  // The module leaves the cause of a failed save in errno.
+  const int error = errno;
   written.saveSeconds = SecondsSince(start);
   std::error_code ec;
-  if (!saved.IsSuccess()) throw Failure(path, "not written: " + WhyNotSaved(path, PayloadBytes(*data.model, path)));
+  if (!saved.IsSuccess()) throw Failure(path, "cannot write: " + SystemReason(error));
   if (!std::filesystem::is_regular_file(path, ec)) throw Failure(path, "not written: no file after saving");
   try {
     start = std::chrono::steady_clock::now();
@@ -156,7 +149,7 @@ Module::Written Module::Write(const std::string& path, const Fill& fill) {
   const int root = fill(data);
   written.fillSeconds = SecondsSince(start);
   Check(document->SetSceneRootNode(root), path, "setting the scene root node");
-  SaveAndLoadHeader(*document, *data, path, written);
+  SaveAndLoadHeader(*document, path, written);
   return written;
 }
 

@@ -1,12 +1,14 @@
 #include "StlInput.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 
 #include "Failure.h"
 #include "Names.h"
 #include "Output.h"
+#include "Preflight.h"
 #include "RootTransform.h"
 #include "StlMesh.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 stl::Mesh ReadMesh(const Conversion& conversion) {
   std::ifstream in(conversion.input, std::ios::binary);
-  if (!in) throw Failure(conversion.input, "cannot open the file");
+  if (!in) throw Failure(conversion.input, "cannot read: " + SystemReason(errno));
   stl::Mesh mesh;
   stl::Error error;
   stl::Progress progress;
