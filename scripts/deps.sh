@@ -3,7 +3,7 @@
 # As root it installs them; otherwise it prints the one command to run.
 set -euo pipefail
 packages=(cmake make g++ pkg-config libtinygltf-dev nlohmann-json3-dev libstb-dev
-          libgtest-dev libgmock-dev libbenchmark-dev binutils libmeshoptimizer-dev libcli11-dev parallel
+          libgtest-dev libgmock-dev libbenchmark-dev binutils libmeshoptimizer-dev libcli11-dev libdraco-dev parallel
           ${OVRA_EXTRA_PACKAGES:-})
 # Open CASCADE reads and tessellates the tool's CAD input; its CMake package
 # links TBB and fontconfig, whose development packages none of its own pulls in.

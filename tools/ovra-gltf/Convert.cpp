@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "Formats.h"
+#include "WebModel.h"
 
 namespace ovra::tool {
 namespace {
@@ -14,6 +15,22 @@ std::string KnownExtensions() {
   return names;
 }
 
+void PrepareModel(std::shared_ptr<importData>& data) {
+  data->model->scenes.emplace_back();
+  data->model->defaultScene = 0;
+  data->model->asset.generator = "ovra-gltf convert";
+}
+
+// The reader fills a model of its own, which the web forms then rewrite
+// into the document's.
+int ReadForWeb(std::shared_ptr<importData>& data, const InputFormat& format, Conversion& conversion) {
+  auto read = std::make_shared<importData>();
+  read->model = std::make_shared<ovraglTF::Model>();
+  PrepareModel(read);
+  const int root = format.read(read, conversion);
+  return web::BuildWebModel(read, root, data, conversion.options.web);
+}
+
 }  // namespace
 
 Converted ConvertFile(Module& module, const std::string& input, const std::string& output,
@@ -23,9 +40,8 @@ Converted ConvertFile(Module& module, const std::string& input, const std::strin
   Conversion conversion{input, output, options, progress, 0, 0, "", {}};
   Converted converted;
   converted.written = module.Write(output, [&](std::shared_ptr<importData>& data) {
-    data->model->scenes.emplace_back();
-    data->model->defaultScene = 0;
-    data->model->asset.generator = "ovra-gltf convert";
+    PrepareModel(data);
+    if (options.web.Any()) return ReadForWeb(data, *format, conversion);
     return format->read(data, conversion);
   });
   converted.triangles = conversion.triangles;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "WebOptions.h"
+
 namespace CLI {
 class App;
 }
@@ -26,6 +28,10 @@ struct ConvertOptions {
   // and the largest angle between neighbouring facets' normals in radians.
   double deflection = 0.001;
   double angle = 0.5;
+  // CAD input: the boundary edges of every face as lines.
+  bool edges = false;
+  // Draco compression or quantization of the written meshes.
+  web::WebOptions web;
 };
 
 // One `convert` command: either one input and its output file, or inputs
