@@ -1,6 +1,6 @@
 // Writes the CAD fixtures into a folder: the test assembly as STEP (millimetres
-// and inches) and as IGES, and the sub-assembly used twice, for the runs that
-// the external checkers read.
+// and inches) and as IGES, the sub-assembly used twice and the two loose
+// parts, for the runs that the external checkers read.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     ovratest::WriteTestAssemblyIn(dir + "/bench-inch.stp", "INCH");
     ovratest::WriteTestAssembly(dir + "/bench.igs");
     ovratest::WriteNestedAssembly(dir + "/rack.step");
+    ovratest::WriteLooseParts(dir + "/loose.step");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "write_cad_fixtures: %s\n", error.what());
     return 1;

@@ -53,8 +53,8 @@ bool HasComponents(const TDF_Label& label) {
 
 class TreeBuilder {
 public:
-  TreeBuilder(std::shared_ptr<importData>& data, const CadDocument& cad)
-      : m_data(data), m_cad(cad), m_geometry(data), m_materials(data) {}
+  TreeBuilder(std::shared_ptr<importData>& data, const CadDocument& cad, bool edges)
+      : m_data(data), m_cad(cad), m_geometry(data, edges), m_materials(data) {}
 
   int Build(const std::string& rootName);
 
@@ -147,6 +147,14 @@ void TreeBuilder::AddPartMesh(const XCAFPrs_DocumentNode& node, int index) {
     primitive.material = m_materials.For(group.colour ? group.colour : inherited, index);
     mesh.primitives.push_back(std::move(primitive));
   }
+  if (geometry.edges.position >= 0) {
+    tinygltf::Primitive lines;
+    lines.mode = TINYGLTF_MODE_LINE;
+    lines.attributes["POSITION"] = geometry.edges.position;
+    lines.indices = geometry.edges.indices;
+    lines.material = m_materials.Edges();
+    mesh.primitives.push_back(std::move(lines));
+  }
   U::Add(m_data, mesh, index);
 }
 
@@ -184,8 +192,9 @@ std::vector<PartShape> CollectParts(const CadDocument& cad) {
   return parts;
 }
 
-int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName) {
-  return TreeBuilder(data, cad).Build(rootName);
+int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName,
+                      bool edges) {
+  return TreeBuilder(data, cad, edges).Build(rootName);
 }
 
 }  // namespace ovra::cad

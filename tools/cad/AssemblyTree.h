@@ -16,6 +16,8 @@ std::vector<PartShape> CollectParts(const CadDocument& cad);
 // Builds the tree of the tessellated document under one root node without a
 // placement of its own, and returns it: the single top-level shape where it
 // sits at the origin, else a node named `rootName` above the top-level shapes.
-int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName);
+// With `edges`, each part's mesh has its boundary edges as a line primitive.
+int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName,
+                      bool edges);
 
 }  // namespace ovra::cad

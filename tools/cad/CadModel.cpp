@@ -25,11 +25,12 @@ public:
   CadDocument cad;
 };
 
-// The primitives and triangles below `node`, every occurrence counted.
+// The triangle primitives and triangles below `node`, every occurrence counted.
 void CountPlaced(const ovraglTF::Model& model, int node, CadStats& stats) {
   const ovraglTF::Node& record = model.nodes.at(node);
   if (record.mesh >= 0) {
     for (const auto& primitive : model.meshes.at(record.mesh).primitives) {
+      if (primitive.mode != TINYGLTF_MODE_TRIANGLES) continue;
       ++stats.placedPrimitives;
       stats.placedTriangles += model.accessors.at(primitive.indices).count / 3;
     }
@@ -42,14 +43,23 @@ int Convert(std::shared_ptr<importData>& data, const std::string& input, const C
   const OpenDocument open(ReadCadFile(input, progress));
   const std::vector<PartShape> parts = CollectParts(open.cad);
   Tessellate(parts, options, input, progress);
-  const int root = BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string());
+  const int root = BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string(), options.edges);
   stats.metresPerUnit = open.cad.metresPerUnit;
   stats.parts = parts.size();
-  std::set<int> indices;  // meshes of differently coloured occurrences share them
+  // Meshes of differently coloured occurrences share accessors.
+  std::set<int> triangles;
+  std::set<std::pair<int, int>> lines;
   for (const auto& mesh : data->model->meshes) {
-    for (const auto& primitive : mesh.primitives) indices.insert(primitive.indices);
+    for (const auto& primitive : mesh.primitives) {
+      if (primitive.mode == TINYGLTF_MODE_TRIANGLES) triangles.insert(primitive.indices);
+      else lines.emplace(primitive.attributes.at("POSITION"), primitive.indices);
+    }
   }
-  for (int accessor : indices) stats.triangles += data->model->accessors.at(accessor).count / 3;
+  const auto& accessors = data->model->accessors;
+  for (int accessor : triangles) stats.triangles += accessors.at(accessor).count / 3;
+  // Every edge has vertices of its own: one more than its segments.
+  for (const auto& [position, indices] : lines)
+    stats.edges += accessors.at(position).count - accessors.at(indices).count / 2;
   CountPlaced(*data->model, root, stats);
   return root;
 }

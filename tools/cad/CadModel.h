@@ -16,6 +16,8 @@ struct CadOptions {
   double angularDeflection = 0.5;
   // Let the mesher tessellate the faces of a part on several threads.
   bool parallel = true;
+  // Each part's boundary edges as lines in its mesh.
+  bool edges = false;
 };
 
 // Called for each stage ("reading", "meshing"), with done out of total; total
@@ -29,6 +31,7 @@ struct CadStats {
   double metresPerUnit = 0.001;
   uint64_t parts = 0;
   uint64_t triangles = 0;
+  uint64_t edges = 0;
   uint64_t placedPrimitives = 0;
   uint64_t placedTriangles = 0;
 };

@@ -43,4 +43,12 @@ int Materials::For(const std::optional<Quantity_ColorRGBA>& colour, int node) {
   return m_byColour[key] = OVRAGLTFUtilities::Add(m_data, material, node);
 }
 
+int Materials::Edges() {
+  if (m_edges < 0) {
+    ovraglTF::Material material = Plain("cad-edges", {0.05, 0.05, 0.05, 1.0});
+    m_edges = OVRAGLTFUtilities::Add(m_data, material, -1);
+  }
+  return m_edges;
+}
+
 }  // namespace ovra::cad

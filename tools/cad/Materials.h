@@ -19,11 +19,14 @@ public:
   // `node` when the colour is new, so that a colour with alpha below one
   // comes out blended.
   int For(const std::optional<Quantity_ColorRGBA>& colour, int node);
+  // The one dark material of every part's edge lines.
+  int Edges();
 
 private:
   std::shared_ptr<importData>& m_data;
   std::map<std::array<float, 4>, int> m_byColour;
   int m_default = -1;
+  int m_edges = -1;
 };
 
 }  // namespace ovra::cad

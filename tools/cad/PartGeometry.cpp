@@ -12,6 +12,7 @@
 #include <XCAFPrs_IndexedDataMapOfShapeStyle.hxx>
 
 #include "BufferArrays.h"
+#include "EdgeLines.h"
 #include "OVRAGLTFUtilities.h"
 #include "Names.h"
 
@@ -88,7 +89,24 @@ const PartGeometry& GeometryWriter::For(const TDF_Label& part) {
     if (group == groups.end()) group = groups.insert(groups.end(), Group{colour, {}, {}});
     group->AddFace(face);
   }
-  return m_parts[entry] = Write(groups);
+  PartGeometry geometry = Write(groups);
+  if (m_edges && !geometry.groups.empty()) geometry.edges = WriteEdges(part);
+  return m_parts[entry] = std::move(geometry);
+}
+
+EdgeGroup GeometryWriter::WriteEdges(const TDF_Label& part) {
+  const EdgeLines lines = BoundaryEdges(XCAFDoc_ShapeTool::GetShape(part));
+  EdgeGroup written;
+  if (lines.edges == 0) return written;
+  const size_t count = lines.positions.size() / 3;
+  const int view = Append(lines.positions.data(), lines.positions.size() * sizeof(float), 0, TINYGLTF_TARGET_ARRAY_BUFFER);
+  std::vector<double> min, max;
+  tool::PositionBounds(lines.positions.data(), count, 3, min, max);
+  written.position = tool::AddAccessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count,
+                                       std::move(min), std::move(max));
+  written.indices = Indices(lines.indices, count);
+  written.edges = lines.edges;
+  return written;
 }
 
 int GeometryWriter::Append(const void* bytes, size_t size, int stride, int target) {

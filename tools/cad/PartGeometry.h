@@ -1,6 +1,7 @@
 // The triangles of each part in the model's buffer: indexed, with normals
 // from the surface, grouped by the colour of the faces.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,13 +24,22 @@ struct FaceGroup {
   int indices = -1;
 };
 
+// The part's boundary edges as lines; -1 without them.
+struct EdgeGroup {
+  int position = -1;
+  int indices = -1;
+  uint64_t edges = 0;
+};
+
 struct PartGeometry {
   std::vector<FaceGroup> groups;
+  EdgeGroup edges;
 };
 
 class GeometryWriter {
 public:
-  explicit GeometryWriter(std::shared_ptr<importData>& data) : m_data(data) {}
+  // With `edges`, each part's boundary edges are written too.
+  GeometryWriter(std::shared_ptr<importData>& data, bool edges) : m_data(data), m_edges(edges) {}
 
   // The part's geometry, written on the first request for its label. The part
   // must have been tessellated; faces without triangles are left out.
@@ -38,10 +48,12 @@ public:
 private:
   struct Group;
   PartGeometry Write(const std::vector<Group>& groups);
+  EdgeGroup WriteEdges(const TDF_Label& part);
   int Indices(const std::vector<uint32_t>& indices, size_t vertices);
   int Append(const void* bytes, size_t size, int stride, int target);
 
   std::shared_ptr<importData>& m_data;
+  bool m_edges;
   int m_buffer = -1;
   std::map<std::string, PartGeometry> m_parts;
 };

@@ -24,6 +24,7 @@ int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
   cad::CadOptions cadOptions;
   cadOptions.linearDeflection = options.deflection;
   cadOptions.angularDeflection = options.angle;
+  cadOptions.edges = options.edges;
   Progress* progress = conversion.progress;
   if (progress) progress->Step("reading " + conversion.input);
   cad::CadStats stats;
@@ -31,6 +32,7 @@ int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
   // The file states its length unit, which the reader has converted already.
   SetRootTransform(data, root, stats.metresPerUnit, options.up);
   conversion.summary = Count(stats.parts, "part") + ", " + Count(stats.triangles, "triangle") +
+                       (options.edges ? ", " + Count(stats.edges, "edge") : "") +
                        "; placed: " + Count(stats.placedPrimitives, "primitive") + ", " +
                        Count(stats.placedTriangles, "triangle");
   conversion.triangles = stats.placedTriangles;

@@ -16,6 +16,7 @@ const std::map<std::string, Unit> kUnits = {
     {"mm", Unit::Millimetre}, {"cm", Unit::Centimetre}, {"m", Unit::Metre}, {"in", Unit::Inch}};
 const std::map<std::string, UpAxis> kAxes = {{"y", UpAxis::Y}, {"z", UpAxis::Z}};
 const std::map<std::string, std::string> kFormats = {{"glb", ".glb"}, {"gltf", ".gltf"}};
+const std::map<std::string, web::Compression> kCompressions = {{"draco", web::Compression::Draco}};
 constexpr double kRightAngle = 1.5707963267948966;
 
 template <typename T>
@@ -61,6 +62,33 @@ CLI::Validator Threads() {
                    : "takes a number of threads (1 or more), not " + Quote(value);
       },
       "");
+}
+
+// The forms for the web: what each reader needs and what it saves is in
+// the docs; --help says it in short.
+void AddWebOptions(CLI::App& app, ConvertOptions& options) {
+  app.add_flag("--edges", options.edges,
+               "STEP and IGES: the boundary edges of every face as lines in one dark material, as CAD viewers "
+               "draw them");
+  CLI::Option* compress =
+      app.add_option_function<std::string>(
+             "--compress", [&options](const std::string& name) { options.web.compression = kCompressions.at(name); },
+             "compress every mesh with Draco (KHR_draco_mesh_compression; read by three.js with its Draco "
+             "decoder, Blender, Babylon.js): about a tenth of the plain file")
+          ->type_name(Names(kCompressions))
+          ->check(OneOf(kCompressions));
+  app.add_flag("--quantize", options.web.quantize,
+               "positions as 16-bit and normals as 8-bit integers (KHR_mesh_quantization; read without any "
+               "decoder by three.js, Blender, Babylon.js): about half the plain file")
+      ->excludes(compress);
+  app.add_option("--quantize-position", options.web.positionBits, "Draco: bits a position coordinate")
+      ->type_name("BITS")
+      ->capture_default_str()
+      ->check(CLI::Range(8, 30));
+  app.add_option("--quantize-normal", options.web.normalBits, "Draco: bits a normal")
+      ->type_name("BITS")
+      ->capture_default_str()
+      ->check(CLI::Range(4, 30));
 }
 
 void AddVerbosity(CLI::App& app, Verbosity& verbosity) {
@@ -112,6 +140,7 @@ void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::
                  "STEP and IGES: the largest angle between neighbouring facets, in radians (0.5)")
       ->type_name("RAD")
       ->check(Within(0, kRightAngle, "(0, pi/2]"));
+  AddWebOptions(app, options);
   app.add_option("-o,--output-dir", command.folder, "convert every IN into OUTDIR, one file each (a batch)")
       ->type_name("OUTDIR");
   app.add_option_function<std::string>(

@@ -1,6 +1,7 @@
 #include "MeshVolumes.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <numeric>
 
@@ -19,18 +20,29 @@ int PositionOf(const tinygltf::Primitive& primitive) {
   return found == primitive.attributes.end() ? -1 : found->second;
 }
 
-// The accessor's bounds where it states them, else those of its data.
-Volume PositionVolume(const ovraglTF::Model& model, int accessor) {
-  const ovraglTF::Accessor& record = model.accessors.at(accessor);
-  if (record.minValues.size() == 3 && record.maxValues.size() == 3) return Volume::Around(record.minValues, record.maxValues);
-  std::vector<float> xyz;
-  if (!ReadVec3(model, accessor, xyz) || xyz.empty()) return Volume();
-  std::vector<double> min(xyz.begin(), xyz.begin() + 3), max = min;
-  for (size_t i = 0; i < xyz.size(); ++i) {
-    min[i % 3] = std::min(min[i % 3], double(xyz[i]));
-    max[i % 3] = std::max(max[i % 3], double(xyz[i]));
+struct Box {
+  std::vector<double> min = std::vector<double>(3, std::numeric_limits<double>::infinity());
+  std::vector<double> max = std::vector<double>(3, -std::numeric_limits<double>::infinity());
+
+  void Add(double value, size_t axis) {
+    min[axis] = std::min(min[axis], value);
+    max[axis] = std::max(max[axis], value);
   }
-  return Volume::Around(min, max);
+};
+
+// The accessor's bounds where it states them, else those of its data.
+void AddPositions(const ovraglTF::Model& model, int accessor, Box& box) {
+  const ovraglTF::Accessor& record = model.accessors.at(accessor);
+  if (record.minValues.size() == 3 && record.maxValues.size() == 3) {
+    for (size_t c = 0; c < 3; ++c) {
+      box.Add(record.minValues[c], c);
+      box.Add(record.maxValues[c], c);
+    }
+    return;
+  }
+  std::vector<float> xyz;
+  if (!ReadVec3(model, accessor, xyz)) return;
+  for (size_t i = 0; i < xyz.size(); ++i) box.Add(xyz[i], i % 3);
 }
 
 bool NeedsFrame(const tinygltf::Primitive& primitive, const WebOptions& options) {
@@ -70,13 +82,13 @@ MeshVolumes PlanVolumes(const ovraglTF::Model& model, const WebOptions& options)
   MeshVolumes plan;
   plan.groupOf.resize(meshes);
   std::map<int, int> groupOfRoot;
-  std::vector<bool> hasVolume, unframable;
+  std::vector<Box> boxes;
+  std::vector<bool> unframable;
   for (int m = 0; m < meshes; ++m) {
-    const auto [found, added] = groupOfRoot.emplace(Find(parent, m), int(plan.volumes.size()));
+    const auto [found, added] = groupOfRoot.emplace(Find(parent, m), int(boxes.size()));
     if (added) {
-      plan.volumes.emplace_back();
       plan.framed.push_back(false);
-      hasVolume.push_back(false);
+      boxes.emplace_back();
       unframable.push_back(false);
     }
     const int group = plan.groupOf[m] = found->second;
@@ -84,14 +96,14 @@ MeshVolumes PlanVolumes(const ovraglTF::Model& model, const WebOptions& options)
       const int position = PositionOf(primitive);
       if (!Rewritable(model, primitive)) unframable[group] = true;
       if (position < 0 || size_t(position) >= model.accessors.size()) continue;
-      const Volume volume = PositionVolume(model, position);
-      plan.volumes[group] = hasVolume[group] ? Volume::Union(plan.volumes[group], volume) : volume;
-      hasVolume[group] = true;
+      AddPositions(model, position, boxes[group]);
       if (NeedsFrame(primitive, options)) plan.framed[group] = true;
     }
   }
-  for (size_t g = 0; g < plan.framed.size(); ++g)
+  for (size_t g = 0; g < plan.framed.size(); ++g) {
+    plan.volumes.push_back(Volume::Around(boxes[g].min, boxes[g].max));
     if (unframable[g]) plan.framed[g] = false;
+  }
   return plan;
 }
 

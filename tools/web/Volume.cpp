@@ -18,15 +18,6 @@ Volume Volume::Around(const std::vector<double>& min, const std::vector<double>&
   return volume;
 }
 
-Volume Volume::Union(const Volume& a, const Volume& b) {
-  std::vector<double> min(3), max(3);
-  for (size_t c = 0; c < 3; ++c) {
-    min[c] = std::min(a.origin[c], b.origin[c]);
-    max[c] = std::max(a.origin[c] + a.side, b.origin[c] + b.side);
-  }
-  return Around(min, max);
-}
-
 std::vector<float> Volume::Local(const std::vector<float>& xyz) const {
   std::vector<float> local(xyz.size());
   for (size_t i = 0; i < xyz.size(); ++i) local[i] = static_cast<float>((xyz[i] - origin[i % 3]) / side);

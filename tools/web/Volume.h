@@ -15,8 +15,6 @@ struct Volume {
   // The cube around the box from `min` to `max` (three values each); a box
   // of no extent or of no finite corner gives a side of one.
   static Volume Around(const std::vector<double>& min, const std::vector<double>& max);
-  // The smallest cube holding both.
-  static Volume Union(const Volume& a, const Volume& b);
 
   // Positions moved into the cube's own frame, where they lie in [0, 1].
   std::vector<float> Local(const std::vector<float>& xyz) const;

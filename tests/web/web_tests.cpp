@@ -1,0 +1,323 @@
+// The web forms: edges, Draco and quantization through the tool on the CAD
+// fixtures, read back by the glTF library and Draco's decoder; and the
+// rewrite's rules for nodes and primitives on models made in code.
+#include <gtest/gtest.h>
+
+#include <draco/compression/decode.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "CadFixtures.h"
+#include "OVRAGLTFUtilities.h"
+#include "ToolSupport.h"
+#include "WebModel.h"
+
+namespace {
+
+using ovratest::Quoted;
+using ovratest::TempDir;
+using U = OVRAGLTFUtilities;
+
+class WebFiles : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    s_dir = std::make_unique<TempDir>();
+    ovratest::WriteTestAssembly(*s_dir / "bench.step");
+    ovratest::WriteLooseParts(*s_dir / "loose.step");
+  }
+  static void TearDownTestSuite() { s_dir.reset(); }
+
+  // Converts a fixture with `options` into `output` and loads it.
+  static tinygltf::Model Convert(const std::string& input, const std::string& options, const std::string& output,
+                                 std::string* out = nullptr) {
+    const ovratest::ToolRun run =
+        ovratest::Tool(*s_dir, "convert " + options + " " + Quoted(*s_dir / input) + " " + Quoted(*s_dir / output));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    if (out) *out = run.out;
+    return ovratest::Load(*s_dir / output);
+  }
+
+  static std::unique_ptr<TempDir> s_dir;
+};
+
+std::unique_ptr<TempDir> WebFiles::s_dir;
+
+bool Has(const std::vector<std::string>& list, const std::string& name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// --- edges ---------------------------------------------------------------------
+
+TEST_F(WebFiles, EdgesAreTheBoxsTwelveAndTheCylindersTwoOnTheTrianglesVertices) {
+  std::string out;
+  const tinygltf::Model model = Convert("loose.step", "--edges", "loose.glb", &out);
+  EXPECT_NE(out.find("14 edges"), std::string::npos) << out;
+  std::multiset<size_t> edges;
+  std::set<int> edgeMaterials;
+  for (const tinygltf::Mesh& mesh : model.meshes) {
+    std::set<std::array<float, 3>> corners;
+    const tinygltf::Primitive* lines = nullptr;
+    for (const auto& primitive : mesh.primitives) {
+      if (primitive.mode == TINYGLTF_MODE_LINE) {
+        EXPECT_EQ(lines, nullptr) << "one line primitive a part";
+        lines = &primitive;
+        continue;
+      }
+      const std::vector<float> xyz = ovratest::Floats(model, primitive.attributes.at("POSITION"));
+      for (size_t i = 0; i < xyz.size(); i += 3) corners.insert({xyz[i], xyz[i + 1], xyz[i + 2]});
+    }
+    ASSERT_NE(lines, nullptr) << mesh.name;
+    edgeMaterials.insert(lines->material);
+    const int position = lines->attributes.at("POSITION");
+    ovratest::ExpectExactBounds(model, position);
+    const std::vector<float> xyz = ovratest::Floats(model, position);
+    const std::vector<uint32_t> segments = ovratest::Indices(model, lines->indices);
+    ASSERT_EQ(segments.size() % 2, 0u);
+    edges.insert(xyz.size() / 3 - segments.size() / 2);
+    // The lines lie on the triangles' own vertices, so they meet the faces exactly.
+    for (size_t i = 0; i < xyz.size(); i += 3)
+      EXPECT_TRUE(corners.count({xyz[i], xyz[i + 1], xyz[i + 2]})) << mesh.name << " vertex " << i / 3;
+    for (size_t s = 0; s < segments.size(); s += 2) EXPECT_EQ(segments[s] + 1, segments[s + 1]);
+  }
+  EXPECT_EQ(edges, (std::multiset<size_t>{2, 12}));  // the rod's seam left out
+  ASSERT_EQ(edgeMaterials.size(), 1u);
+  const tinygltf::Material& dark = model.materials.at(*edgeMaterials.begin());
+  EXPECT_EQ(dark.name, "cad-edges");
+  EXPECT_LT(dark.pbrMetallicRoughness.baseColorFactor.at(0), 0.2);
+}
+
+// --- Draco ---------------------------------------------------------------------
+
+// A GLB's JSON and binary chunks, read as any reader does: the glTF
+// library refuses accessors without a view unless it decodes Draco itself.
+struct Glb {
+  explicit Glb(const std::string& path) {
+    const std::string bytes = ovratest::ReadBytes(path);
+    uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    json = nlohmann::json::parse(bytes.substr(20, length));
+    uint32_t binary = 0;
+    std::memcpy(&binary, bytes.data() + 20 + length, 4);
+    bin = bytes.substr(28 + length, binary);
+  }
+  nlohmann::json json;
+  std::string bin;
+};
+
+struct Decoded {
+  uint32_t points = 0, faces = 0;
+  std::vector<double> min, max;
+};
+
+Decoded Decode(const Glb& glb, int view, int positionId) {
+  const nlohmann::json& record = glb.json["bufferViews"].at(view);
+  draco::DecoderBuffer buffer;
+  buffer.Init(glb.bin.data() + record.value("byteOffset", 0), record["byteLength"].get<size_t>());
+  draco::Decoder decoder;
+  auto decoded = decoder.DecodeMeshFromBuffer(&buffer);
+  EXPECT_TRUE(decoded.ok());
+  Decoded result;
+  if (!decoded.ok()) return result;
+  const std::unique_ptr<draco::Mesh> mesh = std::move(decoded).value();
+  result.points = mesh->num_points();
+  result.faces = mesh->num_faces();
+  const draco::PointAttribute* position = mesh->GetAttributeByUniqueId(positionId);
+  EXPECT_NE(position, nullptr);
+  if (!position) return result;
+  result.min.assign(3, HUGE_VAL);
+  result.max.assign(3, -HUGE_VAL);
+  for (uint32_t p = 0; p < result.points; ++p) {
+    float xyz[3];
+    position->ConvertValue<float, 3>(position->mapped_index(draco::PointIndex(p)), xyz);
+    for (int c = 0; c < 3; ++c) result.min[c] = std::min(result.min[c], double(xyz[c]));
+    for (int c = 0; c < 3; ++c) result.max[c] = std::max(result.max[c], double(xyz[c]));
+  }
+  return result;
+}
+
+TEST_F(WebFiles, DracoCompressesEachSharedMeshOnceAndItsAccessorsDescribeTheDecodedData) {
+  const tinygltf::Model plain = Convert("bench.step", "", "bench.glb");
+  const ovratest::ToolRun run = ovratest::Tool(
+      *s_dir, "convert --compress draco " + Quoted(*s_dir / "bench.step") + " " + Quoted(*s_dir / "bench-draco.glb"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Glb glb(*s_dir / "bench-draco.glb");
+  const nlohmann::json& model = glb.json;
+  for (const char* list : {"extensionsUsed", "extensionsRequired"})
+    EXPECT_EQ(model[list], nlohmann::json::array({"KHR_draco_mesh_compression"})) << list;
+  ASSERT_EQ(model["meshes"].size(), plain.meshes.size());
+  std::set<int> plainData, views;
+  for (const auto& mesh : plain.meshes)
+    for (const auto& primitive : mesh.primitives) plainData.insert(primitive.attributes.at("POSITION"));
+  size_t triangles = 0, plainTriangles = 0;
+  for (size_t m = 0; m < plain.meshes.size(); ++m) {
+    const nlohmann::json& primitives = model["meshes"][m]["primitives"];
+    ASSERT_EQ(primitives.size(), plain.meshes[m].primitives.size());
+    for (size_t p = 0; p < primitives.size(); ++p) {
+      const nlohmann::json& primitive = primitives[p];
+      EXPECT_EQ(primitive["material"], plain.meshes[m].primitives[p].material);
+      const nlohmann::json& extension = primitive["extensions"]["KHR_draco_mesh_compression"];
+      ASSERT_TRUE(extension.is_object());
+      views.insert(extension["bufferView"].get<int>());
+      const nlohmann::json& position = model["accessors"][primitive["attributes"]["POSITION"].get<int>()];
+      const nlohmann::json& normal = model["accessors"][primitive["attributes"]["NORMAL"].get<int>()];
+      const nlohmann::json& indices = model["accessors"][primitive["indices"].get<int>()];
+      for (const auto* accessor : {&position, &normal, &indices}) EXPECT_FALSE(accessor->contains("bufferView"));
+      const Decoded decoded = Decode(glb, extension["bufferView"], extension["attributes"]["POSITION"]);
+      EXPECT_EQ(position["count"], decoded.points);
+      EXPECT_EQ(normal["count"], decoded.points);
+      EXPECT_EQ(indices["count"], size_t(decoded.faces) * 3);
+      EXPECT_EQ(position["min"].get<std::vector<double>>(), decoded.min);
+      EXPECT_EQ(position["max"].get<std::vector<double>>(), decoded.max);
+      triangles += indices["count"].get<size_t>() / 3;
+      plainTriangles += plain.accessors.at(plain.meshes[m].primitives[p].indices).count / 3;
+    }
+  }
+  EXPECT_EQ(views.size(), plainData.size());  // the pins' data once, for all their meshes
+  EXPECT_EQ(triangles, plainTriangles);
+}
+
+// --- quantization --------------------------------------------------------------
+
+std::vector<uint16_t> Shorts(const tinygltf::Model& model, int index) {
+  const tinygltf::Accessor& accessor = model.accessors.at(index);
+  const tinygltf::BufferView& view = model.bufferViews.at(accessor.bufferView);
+  const unsigned char* base = model.buffers.at(view.buffer).data.data() + view.byteOffset + accessor.byteOffset;
+  std::vector<uint16_t> values(accessor.count * 3);
+  for (size_t i = 0; i < accessor.count; ++i) std::memcpy(&values[3 * i], base + i * view.byteStride, 6);
+  return values;
+}
+
+TEST_F(WebFiles, QuantizedPositionsLieWithinAStepOfThePlainOnesWhereTheNodesPlaceThem) {
+  const tinygltf::Model plain = Convert("bench.step", "--edges", "bench-edges.glb");
+  const tinygltf::Model model = Convert("bench.step", "--edges --quantize", "bench-quantized.gltf");
+  EXPECT_TRUE(Has(model.extensionsRequired, "KHR_mesh_quantization"));
+  std::map<int, ovratest::Matrix> plainWorld;  // by mesh: the first node showing it
+  for (const auto& placed : ovratest::PlacedNodes(plain)) plainWorld.emplace(plain.nodes[placed.node].mesh, placed.world);
+  std::set<int> checked;
+  for (const auto& placed : ovratest::PlacedNodes(model)) {
+    const int m = model.nodes[placed.node].mesh;
+    if (m < 0 || !checked.insert(m).second) continue;
+    for (size_t p = 0; p < model.meshes[m].primitives.size(); ++p) {
+      const int position = model.meshes[m].primitives[p].attributes.at("POSITION");
+      const tinygltf::Accessor& accessor = model.accessors.at(position);
+      ASSERT_EQ(accessor.componentType, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT);
+      EXPECT_TRUE(accessor.normalized);
+      const std::vector<uint16_t> stored = Shorts(model, position);
+      const std::vector<float> original = ovratest::Floats(plain, plain.meshes[m].primitives[p].attributes.at("POSITION"));
+      ASSERT_EQ(stored.size(), original.size());
+      for (size_t c = 0; c < 3; ++c) {  // min and max are the stored values' bounds
+        uint16_t lo = 65535, hi = 0;
+        for (size_t i = c; i < stored.size(); i += 3) lo = std::min(lo, stored[i]), hi = std::max(hi, stored[i]);
+        EXPECT_EQ(accessor.minValues.at(c), lo);
+        EXPECT_EQ(accessor.maxValues.at(c), hi);
+      }
+      // One step of the 100 mm part in metres, half of it on each axis.
+      const double tolerance = 0.1 / 65535 * std::sqrt(3) / 2 + 1e-7;
+      for (size_t i = 0; i < stored.size(); i += 3) {
+        const float unit[3] = {stored[i] / 65535.0f, stored[i + 1] / 65535.0f, stored[i + 2] / 65535.0f};
+        const ovratest::Point found = ovratest::Apply(placed.world, unit);
+        const ovratest::Point expected = ovratest::Apply(plainWorld.at(m), &original[i]);
+        EXPECT_LT(std::hypot(found[0] - expected[0], found[1] - expected[1], found[2] - expected[2]), tolerance)
+            << model.meshes[m].name << " vertex " << i / 3;
+      }
+    }
+  }
+  EXPECT_EQ(checked.size(), plain.meshes.size());
+}
+
+TEST_F(WebFiles, DracoAndQuantizationTogetherAreRefused) {
+  const ovratest::ToolRun run = ovratest::Tool(
+      *s_dir, "convert --compress draco --quantize " + Quoted(*s_dir / "bench.step") + " " + Quoted(*s_dir / "x.glb"));
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("excludes"), std::string::npos) << run.err;
+}
+
+// --- the rewrite on models made in code -----------------------------------------
+
+struct Built {
+  std::shared_ptr<importData> data = std::make_shared<importData>();
+  Built() {
+    data->model = std::make_shared<ovraglTF::Model>();
+    data->model->scenes.emplace_back();
+  }
+};
+
+// One triangle of float positions, `extra` attributes beside them.
+int AddTriangleMesh(std::shared_ptr<importData>& data, int node, const std::vector<std::string>& extra = {}) {
+  ovraglTF::Buffer buffer;
+  const float xyz[9] = {0, 0, 0, 2, 0, 0, 0, 4, 0};
+  buffer.data.assign(reinterpret_cast<const unsigned char*>(xyz), reinterpret_cast<const unsigned char*>(xyz) + 36);
+  const int b = U::Add(data, buffer);
+  ovraglTF::BufferView view;
+  view.buffer = b;
+  view.byteLength = 36;
+  const int v = U::Add(data, view);
+  ovraglTF::Accessor accessor;
+  accessor.bufferView = v;
+  accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+  accessor.type = TINYGLTF_TYPE_VEC3;
+  accessor.count = 3;
+  accessor.minValues = {0, 0, 0};
+  accessor.maxValues = {2, 4, 0};
+  const int a = U::Add(data, accessor);
+  ovraglTF::Mesh mesh;
+  tinygltf::Primitive primitive;
+  primitive.attributes["POSITION"] = a;
+  for (const std::string& name : extra) primitive.attributes[name] = a;
+  mesh.primitives.push_back(primitive);
+  return U::Add(data, mesh, node);
+}
+
+TEST(WebModel, AMeshOnANodeWithChildrenMovesToANodeOfItsOwnThatCarriesTheDequantization) {
+  Built source;
+  ovraglTF::Node parent, child;
+  parent.name = "parent";
+  parent.matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+  const int p = U::Add(source.data, parent, -1);
+  child.name = "child";
+  U::Add(source.data, child, p);
+  AddTriangleMesh(source.data, p);
+  Built target;
+  ovra::web::WebOptions options;
+  options.quantize = true;
+  const int root = ovra::web::BuildWebModel(source.data, p, target.data, options);
+  const ovraglTF::Model& model = *target.data->model;
+  ASSERT_EQ(root, 0);
+  ASSERT_EQ(model.nodes.size(), 3u);
+  const ovraglTF::Node& top = model.nodes[0];
+  EXPECT_EQ(top.mesh, -1);
+  EXPECT_EQ(top.matrix, (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}));
+  ASSERT_EQ(top.children, (std::vector<int>{1, 2}));
+  const ovraglTF::Node& holder = model.nodes[1];
+  EXPECT_EQ(holder.mesh, 0);
+  // The triangle's cube: from the origin, 4 on every side.
+  EXPECT_EQ(holder.matrix, (std::vector<double>{4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(model.nodes[2].name, "child");
+  EXPECT_EQ(model.accessors.at(model.meshes[0].primitives[0].attributes.at("POSITION")).maxValues,
+            (std::vector<double>{32768, 65535, 0}));
+}
+
+TEST(WebModel, APrimitiveWithOtherAttributesIsCopiedAndItsNodeKeepsItsMatrix) {
+  Built source;
+  ovraglTF::Node node;
+  const int n = U::Add(source.data, node, -1);
+  AddTriangleMesh(source.data, n, {"TEXCOORD_0"});
+  Built target;
+  ovra::web::WebOptions options;
+  options.quantize = true;
+  ovra::web::BuildWebModel(source.data, n, target.data, options);
+  const ovraglTF::Model& model = *target.data->model;
+  ASSERT_EQ(model.nodes.size(), 1u);
+  EXPECT_TRUE(model.nodes[0].matrix.empty());
+  const auto& primitive = model.meshes.at(0).primitives.at(0);
+  EXPECT_EQ(model.accessors.at(primitive.attributes.at("POSITION")).componentType, TINYGLTF_COMPONENT_TYPE_FLOAT);
+  EXPECT_TRUE(model.extensionsRequired.empty());
+}
+
+}  // namespace
