@@ -56,7 +56,7 @@ bool Has(const std::vector<std::string>& list, const std::string& name) {
 
 TEST_F(WebFiles, EdgesAreTheBoxsTwelveAndTheCylindersTwoOnTheTrianglesVertices) {
   std::string out;
-  const tinygltf::Model model = Convert("loose.step", "--edges", "loose.glb", &out);
+  const tinygltf::Model model = Convert("loose.step", "-v --edges", "loose.glb", &out);
   EXPECT_NE(out.find("14 edges"), std::string::npos) << out;
   std::multiset<size_t> edges;
   std::set<int> edgeMaterials;

@@ -18,6 +18,6 @@ std::vector<PartShape> CollectParts(const CadDocument& cad);
 // sits at the origin, else a node named `rootName` above the top-level shapes.
 // With `edges`, each part's mesh has its boundary edges as a line primitive.
 int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName,
-                      bool edges);
+                      bool edges = false);
 
 }  // namespace ovra::cad

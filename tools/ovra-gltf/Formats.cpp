@@ -15,8 +15,8 @@ namespace ovra::tool {
 const std::vector<InputFormat>& InputFormats() {
   static const std::vector<InputFormat> formats = {
       {"STL", {".stl"}, ReadStl, {"--unit", "--normals"}},
-      {"STEP", {".step", ".stp"}, ReadCad, {"--deflection", "--angle"}},
-      {"IGES", {".iges", ".igs"}, ReadCad, {"--deflection", "--angle"}},
+      {"STEP", {".step", ".stp"}, ReadCad, {"--deflection", "--angle", "--edges"}},
+      {"IGES", {".iges", ".igs"}, ReadCad, {"--deflection", "--angle", "--edges"}},
   };
   return formats;
 }
