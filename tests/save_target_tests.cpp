@@ -12,12 +12,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -229,6 +231,26 @@ TEST_F(SaveTarget, HardLinkedTargetIsWrittenInPlace) {
   EXPECT_EQ(Lstat(target).st_nlink, 2u);
 }
 
+// A replaced target's extended attributes go to the new file, its ACL among
+// them (an ACL that no mode can stand for, which the file system keeps).
+TEST_F(SaveTarget, ReplacedTargetKeepsItsAttributesAndAcl) {
+  const std::string target = dir / "model.glb";
+  WriteFile(target, kEarlier);
+  const std::string acl = ovratest::NobodyReadsAcl();
+  if (::setxattr(target.c_str(), "user.origin", "cad", 3, 0) != 0 ||
+      ::setxattr(target.c_str(), "user.empty", "", 0, 0) != 0 ||
+      ::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "this file system keeps no extended attributes or ACLs: " << std::strerror(errno);
+  const ino_t inode = Lstat(target).st_ino;
+  ASSERT_EQ(SaveTo(data, target), 0);
+  EXPECT_NE(Lstat(target).st_ino, inode) << "not replaced";
+  EXPECT_EQ(ReadBytes(target), expected);
+  EXPECT_EQ(ovratest::Attribute(target, "user.origin"), "cad");
+  EXPECT_EQ(::getxattr(target.c_str(), "user.empty", nullptr, 0), 0);
+  EXPECT_EQ(ovratest::Attribute(target, "system.posix_acl_access"), acl);
+  EXPECT_EQ(Lstat(target).st_mode & 07777, 0640u);
+}
+
 // --- What is not replaced --------------------------------------------------
 
 TEST_F(SaveTarget, FifoIsWrittenWithoutBeingReplaced) {
@@ -364,6 +386,24 @@ TEST_F(SaveTarget, WithoutUnnamedFilesAHiddenFileIsRenamed) {
   }
 }
 
+// Swaps every hidden entry of `folder` (a save's own) for a link to `aim`, for ever.
+[[noreturn]] void SwapHiddenForLinks(const std::string& folder, const std::string& aim) {
+  const std::string swap = folder + "/.swap";
+  for (;;) {
+    DIR* entries = ::opendir(folder.c_str());
+    if (!entries) ::_exit(1);
+    while (const dirent* entry = ::readdir(entries)) {
+      const std::string name = entry->d_name;
+      if (name[0] != '.' || name == "." || name == ".." || name == ".swap") continue;
+      const std::string path = folder + "/" + name;
+      struct stat status {};
+      if (::lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode)) continue;
+      if (::symlink(aim.c_str(), swap.c_str()) == 0 && ::rename(swap.c_str(), path.c_str()) != 0) ::unlink(swap.c_str());
+    }
+    ::closedir(entries);
+  }
+}
+
 TEST_F(SaveTarget, LinksSwappedInWhileSavingNeverLeadOutside) {
   if (!IsRoot()) GTEST_SKIP() << "needs a second user to be the intruder";
   const std::string outside = dir / "outside";
@@ -444,5 +484,83 @@ TEST_P(SaveKilled, MidWriteLeavesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, SaveKilled, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "OverAnEarlierFile" : "NewFile"); });
+
+// Another user who may write the folder swaps every hidden name for a link as
+// fast as it can: no save reports success unless the target is the file it
+// wrote, and nothing the link names is written.
+TEST_F(SaveTarget, RacingUserNeverTurnsASaveOntoALink) {
+  if (!IsRoot()) GTEST_SKIP() << "needs a second user to be the intruder";
+  const std::string folder = dir / "shared";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const std::string bait = UserFolder("intruder") + "/bait.glb";
+  WriteFile(bait, kEarlier);
+  ASSERT_EQ(::chown(bait.c_str(), kNobody, kNogroup), 0);
+  const pid_t intruder = ::fork();
+  ASSERT_GE(intruder, 0);
+  if (intruder == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0) ::_exit(kCannotSetUp);
+    SwapHiddenForLinks(folder, bait);
+  }
+  int saved = 0, wrong = 0;
+  for (int round = 0; round < 400; ++round) {
+    const std::string target = folder + (round % 2 ? "/model.glb" : "/model.gltf");
+    if (SaveTo(data, target) != OVRA_SUCCESS) continue;
+    ++saved;
+    struct stat status {};
+    wrong += ::lstat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode);
+  }
+  ::kill(intruder, SIGKILL);
+  ::waitpid(intruder, nullptr, 0);
+  EXPECT_EQ(wrong, 0) << "of " << saved << " saves reported as done";
+  EXPECT_GT(saved, 360) << "the saver's own folder must keep saves going";
+  EXPECT_EQ(ReadBytes(bait), kEarlier);
+  // Besides the targets, only the intruder's links stay (made where a hidden name had just gone).
+  for (const std::string& name : ListDir(folder)) {
+    if (name == "model.glb" || name == "model.gltf") continue;
+    EXPECT_TRUE(S_ISLNK(Lstat(folder + "/" + name).st_mode)) << "a save left " << name;
+  }
+  RecordProperty("saved", saved);
+}
+
+// A hard-linked target is written in place; killed while it is, it holds its
+// old bytes or its new ones complete, or its old bytes are whole in the copy
+// that stays beside it.
+TEST_F(SaveTarget, KilledInPlaceSaveKeepsTheOldContent) {
+  const std::string target = dir / "model.glb";
+  std::string old(size_t(1) << 20, '\0');
+  for (size_t i = 0; i < old.size(); ++i) old[i] = char('a' + i % 26);
+  data->model->buffers[0].data.resize(size_t(256) << 20, 7);
+  int copies = 0;
+  for (int trial = 0; trial < 3; ++trial) {
+    WriteFile(target, old);
+    ASSERT_EQ(::link(target.c_str(), (dir / "other.glb").c_str()), 0);
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) ::_exit(SaveTo(data, target) == OVRA_SUCCESS ? 0 : 1);
+    // Killed once the new bytes have gone past the old file's end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Lstat(target).st_size <= off_t(old.size()) + off_t(trial) * (off_t(32) << 20) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ::kill(saver, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it was killed";
+    std::vector<std::string> left = ListDir(dir.path());
+    left.erase(std::remove(left.begin(), left.end(), "model.glb"), left.end());
+    left.erase(std::remove(left.begin(), left.end(), "other.glb"), left.end());
+    const std::string now = ReadBytes(target);
+    if (now != old && now != expected) {
+      ASSERT_EQ(left.size(), 1u) << "the target is broken and no copy of its old bytes stays";
+      EXPECT_EQ(left[0].rfind(".model.glb.", 0), 0u) << left[0];
+      EXPECT_EQ(ReadBytes(dir / left[0]), old) << "the copy is not the old file";
+      ++copies;
+    }
+    for (const std::string& name : left) fs::remove(dir / name);
+    fs::remove(dir / "other.glb");
+  }
+  RecordProperty("copies", copies);
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The host document that stands for one glTF file to be written.
 #pragma once
 #include <memory>
+#include <string>
 
 #include <OVRADocument.h>
 
@@ -42,12 +43,17 @@ public:
   // (ENOENT, ENOTDIR, EACCES, EROFS, ENOSPC, EDQUOT, ENAMETOOLONG, EIO...);
   // EISDIR for a folder at the target; EACCES for a link of another user
   // into what that user does not own; EAGAIN when the target changed while
-  // it was opened; EFBIG for a model past the 32-bit lengths of the writer or
+  // it was opened; EEXIST when, after the rename, a link or another user's
+  // file stands at the target instead of the one written; EFBIG for a model past the 32-bit lengths of the writer or
   // a GLB; EINVAL for one holding what the file cannot carry (a NaN, values
   // nested too deeply, an image too large for its encoder, an integer
   // accessor's bound outside int); EILSEQ for a
   // path not convertible to UTF-8. On success errno is unspecified.
   OVRAResult DoSave() override;
+  // After a DoSave that failed while writing an existing file in place and
+  // could not put the file's old bytes back: the path of the copy that holds
+  // them. Empty after any other save, and before the first.
+  OVRAResult GetOldContentCopy(OVRAString& path) const;
 
   // The document's own bounding box query, after every operation of the base.
   // Writes the stored points only when SetBoundingBox has run. It hides the
@@ -89,4 +95,5 @@ private:
   std::shared_ptr<importData> m_importData;
   std::shared_ptr<ovraglTF::Material> m_currentParentMaterial;
   int m_sceneRootNode = -1;
+  std::string m_oldContentCopy;  // UTF-8
 };

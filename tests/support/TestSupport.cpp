@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <sys/xattr.h>
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -56,6 +58,22 @@ std::vector<std::string> ListDir(const std::filesystem::path& dir) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string NobodyReadsAcl() {
+  // Version 2, then entries of tag, permissions and id, little-endian, sorted by tag:
+  // owner rw, user nobody r, group r, mask r, others nothing.
+  const unsigned char bytes[] = {2,    0, 0, 0, 1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff, 2,    0, 4, 0, 0xfe, 0xff, 0, 0,
+                                 4,    0, 4, 0, 0xff, 0xff, 0xff, 0xff, 0x10, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,
+                                 0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+  value.resize(size > 0 ? size_t(size) : 0);
+  return value;
 }
 
 }  // namespace ovratest

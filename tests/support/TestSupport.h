@@ -50,4 +50,10 @@ std::string ReadBytes(const std::string& path);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListDir(const std::filesystem::path& dir);
 
+// The value of system.posix_acl_access for mode 0640 with read for nobody
+// besides: an ACL that no mode can stand for, so the file system keeps it.
+std::string NobodyReadsAcl();
+// The value of the extended attribute `name` of `path`; empty when it has none.
+std::string Attribute(const std::string& path, const char* name);
+
 }  // namespace ovratest

@@ -6,7 +6,7 @@
 #include <climits>
 #include <filesystem>
 
-#include "SaveInternal.h"
+#include "ReplacingFile.h"
 
 namespace ovra::document {
 namespace {
@@ -25,14 +25,13 @@ int OpenFolder(const std::string& path) {
 // The link's text and owner, both read through one descriptor of the link
 // itself, so that a link swapped in between cannot lend its text to another's owner.
 bool ReadLink(int folder, const std::string& name, std::string& text, uid_t& owner) {
-  const int link = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (link < 0) return false;
+  const Descriptor link(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!link.IsOpen()) return false;
   struct stat status {};
   std::string buffer(PATH_MAX, '\0');
-  const ssize_t length = ::fstat(link, &status) == 0 && S_ISLNK(status.st_mode)
-                             ? ::readlinkat(link, "", buffer.data(), buffer.size())
+  const ssize_t length = ::fstat(link.Get(), &status) == 0 && S_ISLNK(status.st_mode)
+                             ? ::readlinkat(link.Get(), "", buffer.data(), buffer.size())
                              : -1;
-  ::close(link);
   if (length <= 0 || size_t(length) >= buffer.size()) {
     if (length > 0) errno = ENAMETOOLONG;
     return false;
@@ -55,8 +54,11 @@ bool MayFollowInto(uid_t linkOwner, int folder, const Target& entry) {
 
 }  // namespace
 
-Target::~Target() {
-  if (folder >= 0) ::close(folder);
+bool IsShared(int folder) {
+  struct stat status {};
+  if (::fstat(folder, &status) != 0) return true;
+  if (status.st_uid != ::geteuid() && status.st_uid != 0) return true;
+  return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0;
 }
 
 bool Target::Locate(const std::string& path) {
@@ -64,7 +66,7 @@ bool Target::Locate(const std::string& path) {
   // The path as given is the caller's own; only links hand the choice to their owners.
   uid_t linkOwner = ::geteuid();
   for (int links = 0; links <= kMaxLinks; ++links) {
-    if (folder >= 0) ::close(folder);
+    folder.Reset();
     name = current.filename().string();
     const std::filesystem::path parent = current.has_parent_path() ? current.parent_path() : ".";
     // A path ending in a slash names a folder, which a file cannot replace.
@@ -72,18 +74,19 @@ bool Target::Locate(const std::string& path) {
       errno = EISDIR;
       return false;
     }
-    folder = OpenFolder(parent.string());
-    if (folder < 0) return false;
-    exists = ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    folderPath = parent.string();
+    folder.Reset(OpenFolder(folderPath));
+    if (!folder.IsOpen()) return false;
+    exists = ::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT) return false;
-    if (!MayFollowInto(linkOwner, folder, *this)) {
+    if (!MayFollowInto(linkOwner, folder.Get(), *this)) {
       errno = EACCES;  // as the kernel answers for a link it protects
       return false;
     }
     if (!exists || !S_ISLNK(status.st_mode)) return true;
 
     std::string text;
-    if (!ReadLink(folder, name, text, linkOwner)) return false;
+    if (!ReadLink(folder.Get(), name, text, linkOwner)) return false;
     current = std::filesystem::path(text).is_absolute() ? std::filesystem::path(text) : parent / text;
   }
   errno = ELOOP;
