@@ -264,6 +264,35 @@ TEST(Solids, AnEmptyFileGivesANamedNodeWithoutMesh) {
   EXPECT_TRUE(model.buffers.empty());
 }
 
+// --- padded binary files --------------------------------------------------------
+
+// Up to 49 bytes after the last triangle that the count accounts for are some
+// exporters' padding: read with a warning, into the same model as unpadded.
+TEST(BinaryPadding, IsReadWithAWarningUpToOneTriangleShort) {
+  TempDir dir;
+  const std::string binary = BinaryStl(Cube(1), true, "solid cube");
+  Write(dir / "exact.stl", binary);
+  ASSERT_EQ(Tool(dir, "convert " + Quoted(dir / "exact.stl") + " " + Quoted(dir / "exact.glb")).exitCode, 0);
+  const tinygltf::Model exact = Load(dir / "exact.glb");
+  for (const size_t padding : {size_t(1), size_t(2), size_t(49)}) {
+    const std::string in = dir / ("padded" + std::to_string(padding) + ".stl");
+    const std::string out = dir / ("padded" + std::to_string(padding) + ".glb");
+    Write(in, binary + std::string(padding, '\0'));
+    const ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(out));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "ovra-gltf: warning: " + in + ": " + std::to_string(padding) + (padding == 1 ? " byte" : " bytes") +
+                           " after the last of the 12 triangles the header announces, ignored\n");
+    const tinygltf::Model padded = Load(out);
+    EXPECT_EQ(padded.buffers.at(0).data, exact.buffers.at(0).data) << padding;
+    EXPECT_EQ(Tool(dir, "convert -q " + Quoted(in) + " " + Quoted(out)).err, "");
+  }
+  // A whole triangle's worth more is no padding.
+  Write(dir / "fifty.stl", binary + std::string(50, '\0'));
+  const ToolRun fifty = Tool(dir, "convert " + Quoted(dir / "fifty.stl") + " " + Quoted(dir / "fifty.glb"));
+  EXPECT_EQ(fifty.exitCode, 1);
+  EXPECT_NE(fifty.err.find("byte 80: triangle count does not match the file size"), std::string::npos) << fifty.err;
+}
+
 // --- refusals ----------------------------------------------------------------
 
 struct Broken {

@@ -46,6 +46,10 @@ int ReadStl(std::shared_ptr<importData>& data, Conversion& conversion) {
   conversion.summary = Summary(mesh, stats, options.normals);
   conversion.triangles = mesh.triangles;
   conversion.parts = std::max<uint64_t>(1, mesh.solids.size());
+  if (mesh.padding) {
+    conversion.warnings.push_back(Count(mesh.padding, "byte") + " after the last of the " +
+                                  Count(mesh.triangles, "triangle") + " the header announces, ignored");
+  }
   return root;
 }
 

@@ -1,6 +1,7 @@
 // Binary STL: an 80-byte header, a 32-bit triangle count, then 50 bytes per
 // triangle (normal, three vertices, a 16-bit attribute), all little-endian.
 #include <cstring>
+#include <optional>
 
 #include "Triangles.h"
 
@@ -10,6 +11,9 @@ namespace {
 constexpr uint64_t kHeaderBytes = 84;
 constexpr uint64_t kFacetBytes = 50;
 constexpr uint64_t kFacetsPerChunk = 4096;
+// Some exporters pad a file past its last triangle; less than one more
+// triangle's worth is taken for such padding, as common readers take it.
+constexpr uint64_t kMaxPadding = kFacetBytes - 1;
 
 std::string At(uint64_t triangle) {
   return "triangle " + std::to_string(triangle + 1) + " (byte " +
@@ -21,7 +25,8 @@ bool Fail(Error& error, std::string place, std::string reason) {
   return false;
 }
 
-// The count announced at byte 80 must account for every byte of the file.
+// The count announced at byte 80 must account for every byte of the file but
+// a padding.
 bool CheckSize(uint64_t count, uint64_t size, Error& error) {
   if (size < kHeaderBytes) {
     return Fail(error, "", "not an STL file: " + std::to_string(size) +
@@ -34,7 +39,8 @@ bool CheckSize(uint64_t count, uint64_t size, Error& error) {
   if (size < expected) {
     return Fail(error, At((size - kHeaderBytes) / kFacetBytes), "truncated binary STL: " + announced);
   }
-  if (size > expected) return Fail(error, "byte 80", "triangle count does not match the file size: " + announced);
+  if (size > expected + kMaxPadding)
+    return Fail(error, "byte 80", "triangle count does not match the file size: " + announced);
   if (count > kMaxTriangles) return Fail(error, "byte 80", "more triangles than one glTF buffer can hold");
   return true;
 }
@@ -51,9 +57,11 @@ uint32_t Count(const unsigned char* bytes) {
 
 }  // namespace
 
-bool FitsBinarySize(std::string_view start, uint64_t size) {
-  if (size < kHeaderBytes || start.size() < kHeaderBytes) return false;
-  return kHeaderBytes + Count(reinterpret_cast<const unsigned char*>(start.data()) + 80) * kFacetBytes == size;
+std::optional<uint64_t> BinaryPadding(std::string_view start, uint64_t size) {
+  if (size < kHeaderBytes || start.size() < kHeaderBytes) return std::nullopt;
+  const uint64_t expected = kHeaderBytes + Count(reinterpret_cast<const unsigned char*>(start.data()) + 80) * kFacetBytes;
+  if (size < expected || size > expected + kMaxPadding) return std::nullopt;
+  return size - expected;
 }
 
 bool ReadBinary(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const Progress& progress) {
@@ -64,6 +72,7 @@ bool ReadBinary(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const
   if (!in) return Fail(error, "", "cannot read the file");
   mesh.vertices.reserve(count * kTriangleBytes);
   mesh.solids.push_back({"", 0, count});
+  mesh.padding = size - (kHeaderBytes + count * kFacetBytes);
 
   Triangles triangles(mesh);
   std::vector<char> chunk(kFacetsPerChunk * kFacetBytes);

@@ -54,7 +54,8 @@ bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress) 
   std::string bytes(static_cast<size_t>(std::min<uint64_t>(size, kSniffBytes)), '\0');
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return Fail(error, "cannot read the file");
   in.seekg(0, std::ios::beg);
-  if (FitsBinarySize(bytes, size)) {
+  const std::optional<uint64_t> padding = BinaryPadding(bytes, size);
+  if (padding == uint64_t(0)) {
     mesh.form = Form::Binary;
     return ReadBinary(in, size, mesh, error, progress);
   }
@@ -66,7 +67,9 @@ bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress) 
   if (BeginsWithSolid(start) && start.find('\0') == std::string_view::npos) {
     return ReadText(in, size, mark, mesh, error, progress);
   }
-  if (LooksLikeText(start)) return Fail(error, "not an STL file: text that does not begin with \"solid\"");
+  // Binary with a padding after its last triangle: text that happens to fit
+  // the size rule so has been read as text already.
+  if (!padding && LooksLikeText(start)) return Fail(error, "not an STL file: text that does not begin with \"solid\"");
   mesh.form = Form::Binary;
   return ReadBinary(in, size, mesh, error, progress);
 }

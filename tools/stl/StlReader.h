@@ -31,6 +31,8 @@ struct Mesh {
   std::vector<unsigned char> vertices;
   // In file order, covering every triangle; a binary file holds one.
   std::vector<Solid> solids;
+  // Bytes after the last triangle of a binary file, fewer than a triangle's.
+  uint64_t padding = 0;
   // Bounds of the positions; meaningful only when there are triangles.
   float min[3] = {0, 0, 0};
   float max[3] = {0, 0, 0};
@@ -48,7 +50,9 @@ using Progress = std::function<void(uint64_t done, uint64_t total)>;
 // back once. The form is told by size first: a file of 84 header bytes and 50
 // bytes for each triangle its count announces is binary; otherwise one that
 // begins with "solid" (after a UTF-8 byte-order mark, if any) and holds no NUL
-// in its first 4 KiB is ASCII, and errors name the form chosen. Normals given as zero (or not finite) are
+// in its first 4 KiB is ASCII; otherwise one with up to 49 bytes more than
+// the size rule's is binary with a padding (mesh.padding), and errors name
+// the form chosen. Normals given as zero (or not finite) are
 // recomputed from the vertices, all others are made unit length. On failure
 // `error` tells where and why, and `mesh` holds no complete result.
 bool Read(std::istream& in, Mesh& mesh, Error& error, const Progress& progress = {});

@@ -1,5 +1,6 @@
 // What the ASCII and binary readers share: appending checked triangles to a mesh.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,10 @@ bool CheckVertex(const float vertex[3], int k, std::string& reason);
 // A token of the input as an error message may quote it: short and printable.
 std::string Quote(const char* text, size_t size);
 
-// True when the count at byte 80 of `start` (the file's first bytes) accounts
-// for exactly `size` bytes of binary STL.
-bool FitsBinarySize(std::string_view start, uint64_t size);
+// When the count at byte 80 of `start` (the file's first bytes) accounts for
+// `size` bytes of binary STL but fewer than one triangle's: the bytes left
+// over (0 for an exact fit). Nothing otherwise.
+std::optional<uint64_t> BinaryPadding(std::string_view start, uint64_t size);
 bool ReadAscii(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const Progress& progress);
 bool ReadBinary(std::istream& in, uint64_t size, Mesh& mesh, Error& error, const Progress& progress);
 
