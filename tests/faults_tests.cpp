@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -148,7 +149,11 @@ struct Bound {
   int32_t result;
 };
 
-void PrintTo(const Bound& bound, std::ostream* out) { *out << bound.componentType << " " << bound.value; }
+void PrintTo(const Bound& bound, std::ostream* out) {
+  char value[32];
+  std::snprintf(value, sizeof value, "%.12g", bound.value);
+  *out << bound.componentType << " " << value;
+}
 
 class AccessorBound : public ::testing::TestWithParam<Bound> {};
 
@@ -175,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Bound{TINYGLTF_COMPONENT_TYPE_BYTE, -HUGE_VAL, OVRA_FAILURE},
                       Bound{TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, NAN, OVRA_FAILURE},
                       // Float bounds are written as doubles, whatever their size.
-                      Bound{TINYGLTF_COMPONENT_TYPE_FLOAT, 1e300, OVRA_SUCCESS}));
+                      Bound{TINYGLTF_COMPONENT_TYPE_FLOAT, 1e300, OVRA_SUCCESS}),
+    ovratest::PrintedName());
 
 // ---------------------------------------------------------------------------
 // A number JSON has no text for, or extras nested past the bound, is refused
@@ -353,7 +359,7 @@ TEST_P(WriteLimit, FailsAtAnyByteAndLeavesTheEarlierFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, WriteLimit, ::testing::Values("model.gltf", "model.glb"));
+INSTANTIATE_TEST_SUITE_P(Forms, WriteLimit, ::testing::Values("model.gltf", "model.glb"), ovratest::PrintedName());
 
 // ---------------------------------------------------------------------------
 // The target is changed under a running save.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -124,7 +125,11 @@ TEST_P(SaveMode, ReplacedTargetKeepsItsMode) {
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"model.glb"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SaveMode, ::testing::Values(0600, 0640, 0664, 0755));
+INSTANTIATE_TEST_SUITE_P(Modes, SaveMode, ::testing::Values(0600, 0640, 0664, 0755), [](const auto& info) {
+  char name[16];
+  std::snprintf(name, sizeof name, "Mode%04o", static_cast<unsigned>(info.param));
+  return std::string(name);
+});
 
 TEST_F(SaveTarget, ReplacedTargetKeepsItsOwnerAndGroup) {
   if (!IsRoot()) GTEST_SKIP() << "only root can give a file to another user";

@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveForm,
                          ::testing::Values(FormCase{"model.gltf", false}, FormCase{"model.GLTF", false},
                                            FormCase{"model.glTF", false}, FormCase{"model.glb", true},
                                            FormCase{"model.GLB", true}, FormCase{"model", true},
-                                           FormCase{"model.gltf.bak", true}));
+                                           FormCase{"model.gltf.bak", true}),
+                         [](const auto& info) { return ovratest::ReadableName(info.param.name); });
 
 TEST_F(Save, EmptyModelHoldsOnlyTheAssetVersion) {
   ASSERT_EQ(SaveAs("empty.gltf"), 0);
@@ -226,7 +227,7 @@ TEST_P(SaveRoundTrip, LoaderReadsBackTheModel) {
     for (const json& record : file.at(list)) EXPECT_FALSE(record.contains("material")) << list;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SaveRoundTrip, ::testing::Values("a.gltf", "a.glb"));
+INSTANTIATE_TEST_SUITE_P(Forms, SaveRoundTrip, ::testing::Values("a.gltf", "a.glb"), ovratest::PrintedName());
 
 // A node or scene with nothing set is an empty object, never null: strict
 // readers refuse null records. The model's own extras are not records.

@@ -268,7 +268,8 @@ TEST_P(MeshMaterial, OnlyMinusOneTakesTheNodes) {
 
 INSTANTIATE_TEST_SUITE_P(Records, MeshMaterial,
                          ::testing::Values(MeshMaterialCase{5, 2, 2}, MeshMaterialCase{5, -1, 5},
-                                           MeshMaterialCase{-1, -1, -1}, MeshMaterialCase{5, -3, -3}));
+                                           MeshMaterialCase{-1, -1, -1}, MeshMaterialCase{5, -3, -3}),
+                         ovratest::PrintedName());
 
 TEST(Records, NewMeshHasNoMaterial) { EXPECT_EQ(ovraglTF::Mesh().material, -1); }
 
@@ -351,7 +352,8 @@ TEST_P(ChildMaterial, OnlyMinusOneTakesTheParentsAtItsAdd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, ChildMaterial,
-                         ::testing::Values(InheritCase{-1, 4}, InheritCase{2, 2}, InheritCase{-3, -3}));
+                         ::testing::Values(InheritCase{-1, 4}, InheritCase{2, 2}, InheritCase{-3, -3}),
+                         ovratest::PrintedName());
 
 // ---- Matrix -----------------------------------------------------------------
 

@@ -345,7 +345,7 @@ TEST_P(IgesAssembly, ConvertsTheShapesWithTheirColoursInPlace) {
   ExpectSoundPrimitives(model);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, IgesAssembly, ::testing::Values("glb", "gltf"));
+INSTANTIATE_TEST_SUITE_P(BothForms, IgesAssembly, ::testing::Values("glb", "gltf"), ovratest::PrintedName());
 
 // --- broken input ---------------------------------------------------------------
 

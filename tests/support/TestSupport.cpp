@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -42,6 +43,23 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string ReadableName(const std::string& printed) {
+  std::string name;
+  for (size_t i = 0; i < printed.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(printed[i]);
+    if (std::isalnum(c)) {
+      name += char(c);
+    } else if (c == '-' && (std::isdigit(static_cast<unsigned char>(i + 1 < printed.size() ? printed[i + 1] : 0)) ||
+                            printed.compare(i + 1, 3, "inf") == 0)) {
+      name += name.empty() || name.back() == '_' ? "minus" : "_minus";
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name.empty() ? "empty" : name;
 }
 
 std::string ReadBytes(const std::string& path) {

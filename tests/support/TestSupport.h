@@ -46,6 +46,17 @@ private:
   std::filesystem::path m_path;
 };
 
+// A test name for a parameter from how it prints: letters and digits kept,
+// a '-' before a digit or "inf" as "minus", every other run of characters as one '_'.
+std::string ReadableName(const std::string& printed);
+// The name generator of INSTANTIATE_TEST_SUITE_P that names each case by ReadableName.
+struct PrintedName {
+  template <class Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+    return ReadableName(::testing::PrintToString(info.param));
+  }
+};
+
 std::string ReadBytes(const std::string& path);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListDir(const std::filesystem::path& dir);

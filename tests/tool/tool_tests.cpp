@@ -58,7 +58,7 @@ TEST_P(Sample, WritesTheAssemblyAndPrintsItsHeader) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, Sample, ::testing::Values("glb", "gltf"));
+INSTANTIATE_TEST_SUITE_P(BothForms, Sample, ::testing::Values("glb", "gltf"), PrintedName());
 
 // --- command line ---------------------------------------------------------
 
