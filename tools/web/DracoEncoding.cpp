@@ -74,6 +74,11 @@ bool EncodeDraco(const Triangles& triangles, const Volume& volume, int positionB
     mesh.SetFace(draco::FaceIndex(static_cast<uint32_t>(t)),
                  {draco::PointIndex(corner[0]), draco::PointIndex(corner[1]), draco::PointIndex(corner[2])});
   }
+  // Positions shared by corners of different normals (a CAD face's edges)
+  // stored once, and points of equal values merged: what lets Draco code
+  // the connectivity across such seams.
+  if (!mesh.DeduplicateAttributeValues()) return false;
+  mesh.DeduplicatePointIds();
   draco::Encoder encoder;
   const float origin[3] = {float(volume.origin[0]), float(volume.origin[1]), float(volume.origin[2])};
   // A little room above, so that rounding the volume to float keeps the

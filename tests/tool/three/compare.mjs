@@ -1,8 +1,9 @@
 // Loads web forms of converted files with three.js's GLTFLoader under Node,
 // Draco through NodeDracoLoader, beside the plain conversion of the same
 // input, and checks that they show the same shape: the same triangles and
-// edges, and every decoded vertex within one quantization step of a vertex
-// of the plain file (and back), in world space.
+// edges (triangles of two equal corners not counted), and every decoded
+// vertex within one quantization step of a vertex of the plain file (and
+// back), in world space.
 // Argument: a manifest of "file plain bits edges" lines (files relative to
 // the manifest's folder; bits the position quantization; edges the expected
 // count, or - for any). Prints each file's largest error.
@@ -24,7 +25,7 @@ async function load(file) {
   const loader = new GLTFLoader().setDRACOLoader(draco);
   const gltf = await loader.parseAsync(data, '');
   gltf.scene.updateMatrixWorld(true);
-  return gltf.scene;
+  return { scene: gltf.scene, draco: (gltf.parser.json.extensionsUsed || []).includes('KHR_draco_mesh_compression') };
 }
 
 function worldPoints(object) {
@@ -35,10 +36,30 @@ function worldPoints(object) {
   return points;
 }
 
+// Triangles with three distinct corners, told apart by index, or by position
+// in a plain file beside a Draco one: Draco drops the triangles with two
+// corners at one position before it quantizes, which show nothing.
+function properTriangles(geometry, byValue) {
+  const { position } = geometry.attributes;
+  const count = geometry.index ? geometry.index.count : position.count;
+  const vertex = (i) => (geometry.index ? geometry.index.getX(i) : i);
+  const corner = (i) => {
+    const v = vertex(i);
+    if (!byValue) return v;
+    return [position.getX(v), position.getY(v), position.getZ(v)].join(' ');
+  };
+  let proper = 0;
+  for (let i = 0; i < count; i += 3) {
+    const [a, b, c] = [corner(i), corner(i + 1), corner(i + 2)];
+    if (a !== b && b !== c && a !== c) proper += 1;
+  }
+  return proper;
+}
+
 // Each triangle primitive's world-space vertices, in the order the scene
 // shows them, with the vertices of its whole mesh (a group of primitives,
 // quantized in one volume) beside them.
-function shapes(scene) {
+function shapes(scene, byValue) {
   const meshes = [];
   let triangles = 0;
   let edges = 0;
@@ -47,11 +68,11 @@ function shapes(scene) {
     const geometry = object.geometry;
     if (object.isLineSegments) edges += geometry.attributes.position.count - geometry.index.count / 2;
     if (!object.isMesh) return;
-    triangles += (geometry.index ? geometry.index.count : geometry.attributes.position.count) / 3;
     const points = worldPoints(object);
+    triangles += properTriangles(geometry, byValue);
     const owner = object.parent && object.parent.isGroup ? object.parent : object;
     if (!whole.has(owner)) whole.set(owner, []);
-    whole.get(owner).push(...points);
+    for (const point of points) whole.get(owner).push(point);
     meshes.push({ points, mesh: whole.get(owner) });
   });
   return { meshes, triangles, edges };
@@ -60,8 +81,9 @@ function shapes(scene) {
 function side(points) {
   let largest = 0;
   for (let c = 0; c < 3; c += 1) {
-    const values = points.map((p) => p[c]);
-    largest = Math.max(largest, Math.max(...values) - Math.min(...values));
+    let [low, high] = [Infinity, -Infinity];
+    for (const p of points) [low, high] = [Math.min(low, p[c]), Math.max(high, p[c])];
+    largest = Math.max(largest, high - low);
   }
   return largest;
 }
@@ -92,8 +114,9 @@ function farthest(from, to, cell) {
 
 async function check(dir, line) {
   const [file, plain, bits, edges] = line.split(' ');
-  const web = shapes(await load(path.join(dir, file)));
-  const reference = shapes(await load(path.join(dir, plain)));
+  const compressed = await load(path.join(dir, file));
+  const web = shapes(compressed.scene, false);
+  const reference = shapes((await load(path.join(dir, plain))).scene, compressed.draco);
   const problems = [];
   if (web.triangles !== reference.triangles) problems.push(`${web.triangles} triangles, the plain file ${reference.triangles}`);
   if (web.edges !== reference.edges) problems.push(`${web.edges} edges, the plain file ${reference.edges}`);
