@@ -1,8 +1,13 @@
 // The tool end to end: the sample, the command line, and why a save failed.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include "ToolSupport.h"
 
@@ -334,6 +339,44 @@ TEST(FailureCause, UnreadableInputsOfABatchAreToldFirst) {
   EXPECT_EQ(run.err, "ovra-gltf: " + (dir / "missing.stl") + ": cannot read: No such file or directory\n");
   EXPECT_NE(run.out.find("2 files: 1 converted, 1 failed"), std::string::npos) << run.out;
   EXPECT_EQ(ListDir(dir / "out"), std::vector<std::string>{"cube.glb"});
+}
+
+// --- interrupts -----------------------------------------------------------
+
+// True once `pid` handles SIGINT itself (its interrupt guard is set up).
+bool CatchesInterrupt(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
+  }
+  return false;
+}
+
+// Two runs write one output: the first still waits for its input (a FIFO)
+// when the second finishes; interrupting the first leaves the second's file.
+TEST(Interrupt, AnotherRunsFinishedOutputOutlivesThisRunsInterrupt) {
+  TempDir dir;
+  const std::string slow = dir / "slow.stl", input = dir / "part.stl", output = dir / "out.glb";
+  ASSERT_EQ(::mkfifo(slow.c_str(), 0600), 0);
+  Write(input, AsciiStl(Tetrahedron(), true));
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    ::execl(OVRA_TOOL, "ovra-gltf", "convert", slow.c_str(), output.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!CatchesInterrupt(first) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const ToolRun second = Tool(dir, "convert " + Quoted(input) + " " + Quoted(output));
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  const std::string written = ReadBytes(output);
+  ::kill(first, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "the first run must end by the signal";
+  EXPECT_FALSE(written.empty());
+  EXPECT_EQ(ReadBytes(output), written) << "the second run's file went";
 }
 
 }  // namespace

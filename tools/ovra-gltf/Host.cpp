@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "Failure.h"
+#include "Interrupt.h"
 #include "OVRADocumentInformation.h"
 #include "OVRAGLTFDocument.h"
 #include "OVRAString.h"
@@ -70,14 +71,24 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 // Saves the filled document, then loads its header back, as the host does
 // after writing a target file.
+// Where a failed save left the target's old bytes, when it could not put them back.
+std::string OldContentNote(const OVRAGLTFDocument& document) {
+  OVRAString copy;
+  document.GetOldContentCopy(copy);
+  const std::string path = Utf8(copy);
+  return path.empty() || path == "?" ? "" : "; its old content is in " + path;
+}
+
 void SaveAndLoadHeader(OVRAGLTFDocument& document, const std::string& path, Module::Written& written) {
   auto start = std::chrono::steady_clock::now();
+  SaveWindow window(path);
   const OVRAResult saved = document.DoSave();
   // The module leaves the cause of a failed save in errno.
   const int error = errno;
   written.saveSeconds = SecondsSince(start);
   std::error_code ec;
-  if (!saved.IsSuccess()) throw Failure(path, "cannot write: " + SystemReason(error));
+  if (!saved.IsSuccess()) throw Failure(path, "cannot write: " + SystemReason(error) + OldContentNote(document));
+  window.Saved();
   if (!std::filesystem::is_regular_file(path, ec)) throw Failure(path, "not written: no file after saving");
   try {
     start = std::chrono::steady_clock::now();
@@ -86,9 +97,9 @@ void SaveAndLoadHeader(OVRAGLTFDocument& document, const std::string& path, Modu
     written.headerSeconds = SecondsSince(start);
     written.bytes = std::filesystem::file_size(path);
   } catch (...) {
-    // A run that fails leaves no output; a failed save has already left any
-    // earlier file exactly as it was, so only a file this run wrote goes.
-    std::filesystem::remove(path, ec);
+    // A run that fails leaves no output: the file its save made where
+    // nothing stood goes, an earlier file (whole, replaced) stays.
+    window.RemoveMade();
     throw;
   }
 }

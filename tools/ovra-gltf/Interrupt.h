@@ -1,24 +1,51 @@
-// The tool's output, removed again when SIGINT or SIGTERM ends a run.
+// The tool's output, removed again when SIGINT or SIGTERM ends a run, and
+// only while it is the very file this run's save made.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 namespace ovra::tool {
 
-// While it lives, SIGINT and SIGTERM first remove `path`, then end the
-// process as the signal would have. Only a file this run makes counts: when
-// something stands at `path` already, nothing is armed, since a save leaves
-// such a file whole until it replaces it. The module itself never leaves a
-// part of a file under the output's name, so what goes is an output that a
-// run, interrupted later, did not finish with. One at a time.
+// While it lives, SIGINT and SIGTERM end the process as they would have, but
+// first remove the output that a save of this run created where nothing
+// stood, if the output's name still leads to that file (same device and
+// inode): never an earlier file, never one that another process wrote at the
+// same path meanwhile, before or after this run's save. One at a time.
 class RemoveOnInterrupt {
 public:
   explicit RemoveOnInterrupt(const std::string& path);
   ~RemoveOnInterrupt();
   RemoveOnInterrupt(const RemoveOnInterrupt&) = delete;
   RemoveOnInterrupt& operator=(const RemoveOnInterrupt&) = delete;
+};
+
+// Around one save of `path`. While a RemoveOnInterrupt of that path lives,
+// SIGINT and SIGTERM wait until the window closes and take effect then, so
+// that no signal ends a save between the naming and the renaming of its file,
+// or in the middle of a file written in place. Works without a guard too
+// (a batch's saves, on several threads at once), then only as RemoveMade says.
+class SaveWindow {
+public:
+  explicit SaveWindow(const std::string& path);
+  // A signal that came meanwhile takes effect here.
+  ~SaveWindow();
+  SaveWindow(const SaveWindow&) = delete;
+  SaveWindow& operator=(const SaveWindow&) = delete;
+
+  // The save succeeded: when nothing stood at the path before it, the file
+  // there now is this run's own, the one a signal removes.
+  void Saved();
+  // Removes the file Saved took as this run's own, if the path still leads to it.
+  void RemoveMade() const;
 
 private:
-  bool m_armed = false;
+  std::string m_path;
+  bool m_guarded = false;
+  bool m_new = false;  // nothing stood at the path when the save began
+  bool m_made = false;
+  dev_t m_device = 0;
+  ino_t m_inode = 0;
 };
 
 }  // namespace ovra::tool
