@@ -157,6 +157,20 @@ void WriteNestedAssembly(const std::string& path) {
   XCAFApp_Application::GetApplication()->Close(tools.document);
 }
 
+void WriteDeepAssembly(const std::string& path, int depth) {
+  Tools tools = NewDocument();
+  TDF_Label below = Named(tools.shapes->AddShape(BRepPrimAPI_MakeBox(10, 10, 10).Shape(), false), "leaf");
+  for (int level = depth; level > 0; --level) {
+    const std::string name = "level-" + std::to_string(level);
+    const TDF_Label assembly = Named(tools.shapes->NewShape(), (name + "-assembly").c_str());
+    Named(tools.shapes->AddComponent(assembly, below, Moved(0, 0, 1)), name.c_str());
+    below = assembly;
+  }
+  tools.shapes->UpdateAssemblies();
+  WriteStep(tools, path);
+  XCAFApp_Application::GetApplication()->Close(tools.document);
+}
+
 void WriteTestAssemblyIn(const std::string& path, const std::string& unit) {
   const std::string before = Interface_Static::CVal("write.step.unit");
   Interface_Static::SetCVal("write.step.unit", unit.c_str());

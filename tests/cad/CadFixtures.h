@@ -30,6 +30,10 @@ void WriteLooseParts(const std::string& path);
 // "bracket-1" at its origin and "bracket-2" at (30, 0, 0).
 void WriteNestedAssembly(const std::string& path);
 
+// A chain of `depth` assemblies, each holding the next as "level-N" at
+// (0, 0, 1), the last one the 10 mm box "leaf", as STEP.
+void WriteDeepAssembly(const std::string& path, int depth);
+
 // A valid STEP file whose data section holds no shape.
 void WriteStepWithoutShapes(const std::string& path);
 

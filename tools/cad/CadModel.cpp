@@ -70,7 +70,8 @@ int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, con
                 const ProgressFn& progress, CadStats* stats) {
   // Open CASCADE's application, which opens and closes every document, its
   // readers' static parameters and its messenger serve the whole process:
-  // conversions of a batch that run on several threads take turns here.
+  // conversions on several threads of one process take turns here (the tool
+  // converts each file in a worker process of its own).
   static std::mutex occt;
   const std::lock_guard<std::mutex> turn(occt);
   CadStats counted;

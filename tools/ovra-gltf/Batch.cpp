@@ -16,6 +16,7 @@
 #include "Output.h"
 #include "Preflight.h"
 #include "Usage.h"
+#include "Worker.h"
 
 namespace ovra::tool {
 namespace {
@@ -102,10 +103,10 @@ private:
   std::vector<const BatchItem*> m_underWay;  // oldest first
 };
 
-void ConvertItem(Module& module, const ConvertOptions& options, const BatchItem& item, Report& report) {
+void ConvertItem(Module& module, const ConvertCommand& command, const BatchItem& item, Report& report) {
   report.Started(item);
   try {
-    report.Done(item, ConvertFile(module, item.input, item.output, options));
+    report.Done(item, ConvertInput(module, command, item.input, item.output, nullptr));
   } catch (const Failure& failure) {
     report.Failed(item, failure.Line());
   } catch (const std::bad_alloc&) {
@@ -150,7 +151,7 @@ int RunBatch(Module& module, const ConvertCommand& command, const std::vector<Ba
   }
   std::atomic<size_t> next{0};
   const auto work = [&] {
-    for (size_t i; (i = next++) < readable.size();) ConvertItem(module, command.options, *readable[i], report);
+    for (size_t i; (i = next++) < readable.size();) ConvertItem(module, command, *readable[i], report);
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t threads = std::min<size_t>(readable.size(), command.jobs ? command.jobs : cores);

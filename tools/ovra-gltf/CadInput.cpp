@@ -9,7 +9,7 @@ namespace {
 
 // The reader's stages on the terminal's line: the read as a percentage, each
 // part as it is meshed.
-cad::ProgressFn StageProgress(Progress* progress) {
+cad::ProgressFn StageProgress(ProgressSink* progress) {
   if (!progress) return {};
   return [progress](const std::string& stage, uint64_t done, uint64_t total) {
     if (stage != "meshing") return (*progress)(done, total);
@@ -25,7 +25,7 @@ int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
   cadOptions.linearDeflection = options.deflection;
   cadOptions.angularDeflection = options.angle;
   cadOptions.edges = options.edges;
-  Progress* progress = conversion.progress;
+  ProgressSink* progress = conversion.progress;
   if (progress) progress->Step("reading " + conversion.input);
   cad::CadStats stats;
   const int root = cad::AddCadModel(data, conversion.input, cadOptions, StageProgress(progress), &stats);

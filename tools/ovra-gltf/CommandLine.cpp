@@ -85,6 +85,7 @@ struct Parser {
   CommandLine line;
   std::vector<std::string> samplePositional, convertPositional;
   std::string helpTopic;
+  std::vector<std::string> arguments;
   CLI::App* sample = nullptr;
   CLI::App* convert = nullptr;
   CLI::App* help = nullptr;
@@ -118,6 +119,7 @@ void Finish(Parser& parser, std::vector<std::string> files) {
     std::vector<std::string>& positional = parser.convertPositional;
     positional.insert(positional.end(), files.begin(), files.end());
     FinishConvert(line.convert, *parser.convert, positional);
+    line.convert.arguments = std::move(parser.arguments);
     line.command = CommandLine::Command::Convert;
   } else {
     if (!rest.empty()) throw Usage("unknown command '" + rest.front() + "' (the commands: sample, convert, help)");
@@ -139,6 +141,7 @@ std::string Unexpected(const Parser& parser) {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   Parser parser;
+  parser.arguments.assign(argv + std::min(argc, 1), argv + argc);
   Split split = SplitAtDoubleDash(argc, argv);
   // The parser reads its words from the back.
   std::vector<std::string> words(split.options.rbegin(), split.options.rend() - 1);

@@ -12,6 +12,7 @@
 #include "Preflight.h"
 #include "Progress.h"
 #include "Sample.h"
+#include "Worker.h"
 
 namespace ovra::tool {
 namespace {
@@ -30,12 +31,12 @@ int ConvertOne(const ConvertCommand& command) {
   Warn(IgnoredOptions(command, command.inputs), command.verbosity);
   CheckInput(input);
   CheckOutputFile(command.output);
-  const RemoveOnInterrupt removeOnInterrupt(command.output);
+  RemoveOnInterrupt removeOnInterrupt(command.output);
   Module module;
   // The progress line is gone before the report below takes its place.
   const Converted converted = [&] {
     Progress progress("converting " + input);
-    return ConvertFile(module, input, command.output, command.options, &progress);
+    return ConvertInput(module, command, input, command.output, &progress, &removeOnInterrupt);
   }();
   for (const std::string& warning : converted.warnings) Warn({input + ": " + warning}, command.verbosity);
   if (command.verbosity == Verbosity::Quiet) return 0;

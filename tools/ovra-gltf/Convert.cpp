@@ -34,7 +34,7 @@ int ReadForWeb(std::shared_ptr<importData>& data, const InputFormat& format, Con
 }  // namespace
 
 Converted ConvertFile(Module& module, const std::string& input, const std::string& output,
-                      const ConvertOptions& options, Progress* progress) {
+                      const ConvertOptions& options, ProgressSink* progress) {
   const InputFormat* format = FormatOf(input);
   if (!format) throw Failure(input, "not a file ovra-gltf reads (its name must end in " + KnownExtensions() + ")");
   Conversion conversion{input, output, options, progress, 0, 0, "", {}};

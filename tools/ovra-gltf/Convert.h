@@ -21,6 +21,6 @@ struct Converted {
 // Reads `input` with the reader its extension names and writes `output`.
 // Throws Failure; no output file is left when it does.
 Converted ConvertFile(Module& module, const std::string& input, const std::string& output,
-                      const ConvertOptions& options, Progress* progress = nullptr);
+                      const ConvertOptions& options, ProgressSink* progress = nullptr);
 
 }  // namespace ovra::tool

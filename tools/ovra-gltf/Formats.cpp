@@ -14,9 +14,9 @@ namespace ovra::tool {
 // it up by extension.
 const std::vector<InputFormat>& InputFormats() {
   static const std::vector<InputFormat> formats = {
-      {"STL", {".stl"}, ReadStl, {"--unit", "--normals"}},
-      {"STEP", {".step", ".stp"}, ReadCad, {"--deflection", "--angle", "--edges"}},
-      {"IGES", {".iges", ".igs"}, ReadCad, {"--deflection", "--angle", "--edges"}},
+      {"STL", {".stl"}, ReadStl, {"--unit", "--normals"}, false},
+      {"STEP", {".step", ".stp"}, ReadCad, {"--deflection", "--angle", "--edges"}, true},
+      {"IGES", {".iges", ".igs"}, ReadCad, {"--deflection", "--angle", "--edges"}, true},
   };
   return formats;
 }

@@ -17,7 +17,7 @@ struct Conversion {
   std::string input;        // the file's path
   std::string output;       // the file the module writes next, for the progress line
   ConvertOptions options;   // as given on the command line
-  Progress* progress;       // the terminal's line; null in a batch
+  ProgressSink* progress;   // the terminal's line, or a worker's messages; null in a batch
   // Set by the reader: the scene's triangles and parts (an STL solid, a CAD
   // part), the reader's own account ("ASCII STL, 12 triangles, 8 positions")
   // and what it read past or made up for.
@@ -39,6 +39,9 @@ struct InputFormat {
   ReadInput read;
   // The options that only some formats take, of those this one's reader uses.
   std::vector<std::string> options;
+  // Read in a worker process of its own: a reader that may crash or hang on
+  // a malformed file must not take the tool or a batch with it.
+  bool inWorker;
 };
 
 const std::vector<InputFormat>& InputFormats();

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,8 +28,10 @@ dev_t g_device = 0;
 ino_t g_inode = 0;
 std::atomic<int> g_state{kIdle};
 std::atomic<int> g_pending{0};
+std::atomic<pid_t> g_worker{0};
 struct sigaction g_previous[2];
-static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+              "the handler needs lock-free atomics");
 
 bool IsFile(const char* path, dev_t device, ino_t inode) {
   struct stat status {};
@@ -37,6 +40,8 @@ bool IsFile(const char* path, dev_t device, ino_t inode) {
 
 // Removes the run's own output and ends the process by `signal`.
 void End(int signal) {
+  const pid_t worker = g_worker.load();
+  if (worker > 0 && ::kill(worker, signal) == 0) ::waitpid(worker, nullptr, 0);
   // Between this look and the unlink another process could still put a file
   // at the path; no call removes a name only if it leads to a given file.
   if (g_owned && IsFile(g_path, g_device, g_inode)) ::unlink(g_path);
@@ -72,7 +77,10 @@ RemoveOnInterrupt::RemoveOnInterrupt(const std::string& path) {
   g_armed = true;
 }
 
+void RemoveOnInterrupt::EndFirst(pid_t worker) { g_worker.store(worker); }
+
 RemoveOnInterrupt::~RemoveOnInterrupt() {
+  g_worker.store(0);
   if (!g_armed) return;
   for (size_t i = 0; i < 2; ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
   g_armed = false;

@@ -16,6 +16,11 @@ class RemoveOnInterrupt {
 public:
   explicit RemoveOnInterrupt(const std::string& path);
   ~RemoveOnInterrupt();
+
+  // The worker process writing `path` (0 once it has ended): the signal is
+  // passed on to it first, and the process ends only once the worker has,
+  // which removes the output its own save made (it guards the path too).
+  void EndFirst(pid_t worker);
   RemoveOnInterrupt(const RemoveOnInterrupt&) = delete;
   RemoveOnInterrupt& operator=(const RemoveOnInterrupt&) = delete;
 };

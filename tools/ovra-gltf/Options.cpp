@@ -18,6 +18,7 @@ const std::map<std::string, UpAxis> kAxes = {{"y", UpAxis::Y}, {"z", UpAxis::Z}}
 const std::map<std::string, std::string> kFormats = {{"glb", ".glb"}, {"gltf", ".gltf"}};
 const std::map<std::string, web::Compression> kCompressions = {{"draco", web::Compression::Draco}};
 constexpr double kRightAngle = 1.5707963267948966;
+constexpr double kLongestTimeout = 1e7;  // about four months: longer is no limit
 
 template <typename T>
 std::string Names(const std::map<std::string, T>& choices) {
@@ -151,6 +152,10 @@ void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::
   app.add_option("-j,--jobs", command.jobs, "a batch converts N files at a time (default: one per core)")
       ->type_name("N")
       ->check(Threads());
+  app.add_option("--timeout", command.limits.timeoutSeconds,
+                 "STEP and IGES: give up on a file whose conversion takes longer (default: no limit)")
+      ->type_name("SECONDS")
+      ->check(Within(0, kLongestTimeout, "(0, 1e7]"));
   AddVerbosity(app, command.verbosity);
   app.add_option("files", positional, "IN OUT, or with -o the inputs: STL, STEP and IGES files and folders of them")
       ->type_name("FILE");

@@ -34,6 +34,11 @@ struct ConvertOptions {
   web::WebOptions web;
 };
 
+// What a worker process converting one file may take.
+struct WorkerLimits {
+  double timeoutSeconds = 0;  // 0 for none
+};
+
 // One `convert` command: either one input and its output file, or inputs
 // (files and folders) converted into an output folder.
 struct ConvertCommand {
@@ -43,6 +48,10 @@ struct ConvertCommand {
   std::string folder;            // the output folder of a batch (-o)
   std::string extension = ".glb";  // of a batch's outputs (--format)
   unsigned jobs = 0;             // threads of a batch; 0 for one per core
+  WorkerLimits limits;
+  // The words after the program's name, as given: a worker process reads
+  // them again for the options, whichever there are.
+  std::vector<std::string> arguments;
   Verbosity verbosity = Verbosity::Normal;
   std::set<std::string> given;   // the long names of the options on the command line
 };

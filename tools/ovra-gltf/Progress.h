@@ -6,19 +6,30 @@
 
 namespace ovra::tool {
 
-class Progress {
+// What a conversion tells of how far it is: the terminal's line here, or
+// messages to the tool that started a worker process.
+class ProgressSink {
+public:
+  virtual ~ProgressSink() = default;
+  // How far the work under way is.
+  virtual void operator()(uint64_t done, uint64_t total) = 0;
+  // Names the step that begins: "reading IN", "meshing 3 of 12 parts",
+  // "writing OUT"; its first word names the stage.
+  virtual void Step(std::string what) = 0;
+};
+
+class Progress : public ProgressSink {
 public:
   // `what` names the work until a step names another: "converting IN".
   explicit Progress(std::string what);
-  ~Progress();
+  ~Progress() override;
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // How far the work under way is, shown as a percentage now and then.
-  void operator()(uint64_t done, uint64_t total);
-  // Names the step that begins ("reading IN", "meshing 3 of 12 parts"), shown
-  // at once: a step outlasts the writing of its line by far.
-  void Step(std::string what);
+  // Shown as a percentage now and then.
+  void operator()(uint64_t done, uint64_t total) override;
+  // Shown at once: a step outlasts the writing of its line by far.
+  void Step(std::string what) override;
 
 private:
   bool Started() const;

@@ -6,6 +6,8 @@
 #include "Commands.h"
 #include "Failure.h"
 #include "Usage.h"
+#include "WorkerMain.h"
+#include "WorkerProtocol.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tool started by itself to convert one file: no command line to read.
+  if (argc > 1 && std::string(argv[1]) == kWorkerCommand) return RunWorker(argc, argv);
   try {
     return Run(argc, argv);
   } catch (const Usage& usage) {

@@ -1,0 +1,183 @@
+// CAD files converted in worker processes: a file that crashes the reader,
+// hangs or nests deeply fails or converts alone, and a batch goes on.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "CadFixtures.h"
+#include "ToolSupport.h"
+
+namespace ovratest {
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// The test assembly with the point of its first vertex deleted: Open
+// CASCADE 7.6's reader dereferences the missing point and crashes.
+std::string VertexWithoutPoint(const std::string& step) {
+  const size_t vertex = step.find("VERTEX_POINT('',#");
+  if (vertex == std::string::npos) return "";
+  const size_t id = vertex + 16, close = step.find(')', id);
+  const size_t line = step.find("\n" + step.substr(id, close - id) + " = ");
+  if (line == std::string::npos) return "";
+  return step.substr(0, line) + step.substr(step.find('\n', line + 1));
+}
+
+// A FIFO that no one writes: reading it waits for ever, as a file on a hung
+// network share would.
+void MakeHangingFile(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }
+
+class Workers : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    s_dir = std::make_unique<TempDir>();
+    WriteTestAssembly(*s_dir / "bench.step");
+    WriteNestedAssembly(*s_dir / "rack.step");
+    const std::string crashing = VertexWithoutPoint(ReadBytes(*s_dir / "bench.step"));
+    ASSERT_FALSE(crashing.empty());
+    Write(*s_dir / "crash.step", crashing);
+  }
+  static void TearDownTestSuite() { s_dir.reset(); }
+  static std::unique_ptr<TempDir> s_dir;
+};
+
+std::unique_ptr<TempDir> Workers::s_dir;
+
+TEST_F(Workers, ACrashingFileFailsAloneInOneLine) {
+  TempDir dir;
+  const std::string in = *s_dir / "crash.step", out = dir / "crash.glb";
+  const ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(out));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Lines(run.err), 1u) << run.err;
+  EXPECT_EQ(run.err.rfind("ovra-gltf: " + in + ": the STEP reader crashed on this file (signal ", 0), 0u) << run.err;
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
+}
+
+TEST_F(Workers, ABatchGoesOnPastACrashAndATimeout) {
+  TempDir dir;
+  MakeHangingFile(dir / "hang.step");
+  const std::string out = dir / "out";
+  const ToolRun run = Tool(dir, "convert -j 2 --timeout 3 -o " + Quoted(out) + " " + Quoted(*s_dir / "crash.step") +
+                                    " " + Quoted(dir / "hang.step") + " " + Quoted(*s_dir / "bench.step") + " " +
+                                    Quoted(*s_dir / "rack.step"));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(ListDir(out), (std::vector<std::string>{"bench.glb", "rack.glb"}));
+  EXPECT_NE(run.err.find("crash.step: the STEP reader crashed on this file (signal "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("ovra-gltf: " + (dir / "hang.step") + ": timed out after 3 s\n"), std::string::npos) << run.err;
+  EXPECT_EQ(Lines(run.err), 2u) << run.err;
+  EXPECT_NE(run.out.find("4 files: 2 converted, 2 failed"), std::string::npos) << run.out;
+  EXPECT_EQ(Load(out + "/rack.glb").nodes.size(), 7u);
+}
+
+// The worker converts on a stack of its own, whatever the tool was given:
+// under a 1 MiB stack the reader's recursion over 1000 levels would overflow it.
+TEST_F(Workers, DeepNestingConvertsOnTheWorkersOwnStack) {
+  TempDir dir;
+  WriteDeepAssembly(dir / "deep.step", 1000);
+  const ToolRun run =
+      Tool(dir, "convert " + Quoted(dir / "deep.step") + " " + Quoted(dir / "deep.glb"), "ulimit -s 1024; exec ");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const tinygltf::Model model = Load(dir / "deep.glb");
+  EXPECT_EQ(model.nodes.size(), 1001u);
+  EXPECT_EQ(model.meshes.size(), 1u);
+}
+
+// --- signals: the tool's end ends its workers -------------------------------------
+
+bool Alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string skip, state;
+  return stat >> skip >> skip >> state && state != "Z";
+}
+
+// The tool's worker processes, from the kernel's list of each thread's children.
+std::vector<pid_t> Children(pid_t parent) {
+  std::vector<pid_t> children;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
+    std::ifstream list(task.path() / "children");
+    for (pid_t child; list >> child;) children.push_back(child);
+  }
+  return children;
+}
+
+template <class Condition>
+bool Within(std::chrono::seconds limit, Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+pid_t Start(const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execv(OVRA_TOOL, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool batch;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class EndingTheTool : public Workers, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EndingTheTool, EndsEveryWorkerAndLeavesNoPartialFile) {
+  const SignalCase& c = GetParam();
+  TempDir dir;
+  MakeHangingFile(dir / "hang.step");
+  const std::string out = dir / "out";
+  const pid_t tool = c.batch ? Start({"ovra-gltf", "convert", "-j", "2", "-o", out, *s_dir / "rack.step", dir / "hang.step"})
+                             : Start({"ovra-gltf", "convert", dir / "hang.step", dir / "hang.glb"});
+  ASSERT_GT(tool, 0);
+  std::vector<pid_t> workers;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    workers = Children(tool);
+    return workers.size() == 1 && (!c.batch || fs::exists(out + "/rack.glb"));
+  }));
+  ASSERT_EQ(::kill(tool, c.signal), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
+  EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !Alive(workers.front()); }));
+  EXPECT_EQ(ListDir(dir.path()), (c.batch ? std::vector<std::string>{"hang.step", "out"}
+                                          : std::vector<std::string>{"hang.step"}));
+  if (c.batch) {
+    EXPECT_EQ(ListDir(out), std::vector<std::string>{"rack.glb"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingTheTool,
+                         ::testing::Values(SignalCase{"InterruptOne", SIGINT, false},
+                                           SignalCase{"TerminateOne", SIGTERM, false},
+                                           SignalCase{"InterruptBatch", SIGINT, true},
+                                           SignalCase{"TerminateBatch", SIGTERM, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ovratest
