@@ -5,6 +5,9 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libtinygltf-dev nlohmann-json3-dev libstb-dev
           libgtest-dev libgmock-dev libbenchmark-dev binutils libmeshoptimizer-dev libcli11-dev libdraco-dev parallel
           ${OVRA_EXTRA_PACKAGES:-})
+# The Debian package (cpack -G DEB) reads its dependencies from the binaries
+# with dpkg-shlibdeps, which CPack finds them for with file.
+packages+=(dpkg-dev file)
 # Open CASCADE reads and tessellates the tool's CAD input; its CMake package
 # links TBB and fontconfig, whose development packages none of its own pulls in.
 packages+=(libocct-data-exchange-dev libocct-ocaf-dev libocct-visualization-dev libocct-modeling-algorithms-dev
