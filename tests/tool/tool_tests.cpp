@@ -1,4 +1,5 @@
 // The tool end to end: the sample, the command line, and why a save failed.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -372,6 +373,11 @@ TEST(Interrupt, AnotherRunsFinishedOutputOutlivesThisRunsInterrupt) {
   EXPECT_EQ(second.exitCode, 0) << second.err;
   const std::string written = ReadBytes(output);
   ::kill(first, SIGINT);
+  // A run whose signals a sanitizer's runtime queues takes them only once it
+  // is out of the blocking open: give it a writer (none is needed otherwise,
+  // and then this open fails with ENXIO).
+  const int writer = ::open(slow.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer >= 0) ::close(writer);
   int status = 0;
   ASSERT_EQ(::waitpid(first, &status, 0), first);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "the first run must end by the signal";
