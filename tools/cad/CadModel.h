@@ -20,8 +20,10 @@ struct CadOptions {
   bool edges = false;
 };
 
-// Called for each stage ("reading", "meshing"), with done out of total; total
-// is the number of parts while meshing.
+// Called for each stage ("parsing": bytes of the file; "reading": the
+// translation of its entities; "meshing": parts), with done out of total.
+// While parsing it is called from a thread of its own, never at the same time
+// as from the caller's.
 using ProgressFn = std::function<void(const std::string& stage, uint64_t done, uint64_t total)>;
 
 // What a conversion built: distinct parts and their triangles, and what the

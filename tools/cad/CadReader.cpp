@@ -17,6 +17,7 @@
 #include <XCAFDoc_ShapeTool.hxx>
 
 #include "CadFailure.h"
+#include "FileProgress.h"
 #include "ReadProgress.h"
 
 namespace ovra::cad {
@@ -51,8 +52,12 @@ XSControl_Reader& Basic(STEPCAFControl_Reader& reader) { return reader.ChangeRea
 
 // A reader may accept any text as a file without entities.
 template <class Reader>
-void Read(Reader& reader, const std::string& path, const char* form) {
-  const IFSelect_ReturnStatus status = reader.ReadFile(path.c_str());
+void Read(Reader& reader, const std::string& path, const char* form, const ProgressFn& progress) {
+  // The reader tells nothing while it parses: how far it is shows in its file.
+  const IFSelect_ReturnStatus status = [&] {
+    const FileProgress parsed(path, progress, "parsing");
+    return reader.ReadFile(path.c_str());
+  }();
   const Handle(Interface_InterfaceModel) model = Basic(reader).Model();
   if (status != IFSelect_RetDone || model.IsNull() || model->NbEntities() == 0)
     throw Failure(path, std::string("not a readable ") + form + " file");
@@ -70,13 +75,13 @@ void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progr
   if (IsIges(path)) {
     IGESCAFControl_Reader reader;
     Configure(reader);
-    Read(reader, path, "IGES");
+    Read(reader, path, "IGES", progress);
     Transfer(reader, cad.document, path, progress);
     return;
   }
   STEPCAFControl_Reader reader;
   Configure(reader);
-  Read(reader, path, "STEP");
+  Read(reader, path, "STEP", progress);
   Transfer(reader, cad.document, path, progress);
   cad.products = ReadProducts(reader, cad.document);
 }

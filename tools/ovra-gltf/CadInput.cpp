@@ -7,12 +7,14 @@
 namespace ovra::tool {
 namespace {
 
-// The reader's stages on the terminal's line: the read as a percentage, each
-// part as it is meshed.
+// The reader's stages on the terminal's line: reading as one percentage, its
+// first half the parse (the bytes of the file), its second the translation
+// (the reader's own indicator); each part as it is meshed.
 cad::ProgressFn StageProgress(ProgressSink* progress) {
   if (!progress) return {};
   return [progress](const std::string& stage, uint64_t done, uint64_t total) {
-    if (stage != "meshing") return (*progress)(done, total);
+    if (stage == "parsing") return (*progress)(done, 2 * total);
+    if (stage != "meshing") return (*progress)(total + done, 2 * total);
     if (done < total) progress->Step("meshing " + std::to_string(done + 1) + " of " + Count(total, "part"));
   };
 }

@@ -1,8 +1,12 @@
 // A progress line for long runs, shown only when standard error is a terminal.
 #pragma once
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace ovra::tool {
 
@@ -18,28 +22,36 @@ public:
   virtual void Step(std::string what) = 0;
 };
 
+// The terminal's line: the step under way, how far it is when the work tells,
+// and the seconds it has taken, redrawn a few times a second by a thread of
+// its own from a quarter of a second on, so that it moves even while the
+// work tells nothing. Silent when `fd` is not a terminal.
 class Progress : public ProgressSink {
 public:
   // `what` names the work until a step names another: "converting IN".
-  explicit Progress(std::string what);
+  explicit Progress(std::string what, int fd = 2);
+  // Stops the thread and clears the line.
   ~Progress() override;
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // Shown as a percentage now and then.
   void operator()(uint64_t done, uint64_t total) override;
-  // Shown at once: a step outlasts the writing of its line by far.
   void Step(std::string what) override;
 
 private:
-  bool Started() const;
-  void Show(const std::string& text);
+  using Clock = std::chrono::steady_clock;
+  void Redraw();
+  void Write(const std::string& text);
 
-  std::string m_what;
-  const bool m_terminal;
-  const std::chrono::steady_clock::time_point m_start;
-  std::chrono::steady_clock::time_point m_last;
+  const int m_fd;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_stopping = false;
   bool m_shown = false;
+  std::string m_what;
+  std::optional<uint64_t> m_permille;  // of the step under way, when told
+  Clock::time_point m_stepStart = Clock::now();
+  std::thread m_thread;  // on a terminal only
 };
 
 }  // namespace ovra::tool
