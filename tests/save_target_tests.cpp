@@ -347,21 +347,28 @@ TEST_F(SaveTarget, BindMountedTargetIsWrittenInPlace) {
 }
 
 // Without /proc an unnamed file cannot be named; the save then writes a
-// hidden file named after the target and renames it.
+// hidden file named after the target and renames it: in a folder that others
+// may write, from inside a folder of the saver's own.
 TEST_F(SaveTarget, WithoutUnnamedFilesAHiddenFileIsRenamed) {
-  const std::string replaced = dir / "model.glb";
-  WriteFile(replaced, kEarlier);
-  ASSERT_EQ(::chmod(replaced.c_str(), 0640), 0);
-  const int code = InChild([&] {
-    if (!OwnMounts() || ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return kCannotSetUp;
-    return SaveTo(data, replaced) == OVRA_SUCCESS && SaveTo(data, dir / "new.glb") == OVRA_SUCCESS ? 0 : 1;
-  });
-  if (code == kCannotSetUp) GTEST_SKIP() << "cannot mount over /proc here";
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(ReadBytes(replaced), expected);
-  EXPECT_EQ(ReadBytes(dir / "new.glb"), expected);
-  EXPECT_EQ(Lstat(replaced).st_mode & 07777, 0640u);
-  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"model.glb", "new.glb"}));
+  const std::string shared = dir / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  for (const std::string& folder : {dir.path().string(), shared}) {
+    const std::string replaced = folder + "/model.glb";
+    WriteFile(replaced, kEarlier);
+    ASSERT_EQ(::chmod(replaced.c_str(), 0640), 0);
+    const int code = InChild([&] {
+      if (!OwnMounts() || ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return kCannotSetUp;
+      return SaveTo(data, replaced) == OVRA_SUCCESS && SaveTo(data, folder + "/new.glb") == OVRA_SUCCESS ? 0 : 1;
+    });
+    if (code == kCannotSetUp) GTEST_SKIP() << "cannot mount over /proc here";
+    EXPECT_EQ(code, 0) << folder;
+    EXPECT_EQ(ReadBytes(replaced), expected) << folder;
+    EXPECT_EQ(ReadBytes(folder + "/new.glb"), expected) << folder;
+    EXPECT_EQ(Lstat(replaced).st_mode & 07777, 0640u) << folder;
+  }
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"model.glb", "new.glb", "shared"}));
+  EXPECT_EQ(ListDir(shared), (std::vector<std::string>{"model.glb", "new.glb"}));
 }
 
 // --- Hostile folders and kills ---------------------------------------------
