@@ -44,8 +44,8 @@ void OnFault(int signal, siginfo_t* info, void*) {
 }
 
 // On the thread that converts, so that a fault that ran off its stack can
-// still be told.
-void WatchForFaults() {
+// still be told. Returns the alternate stack the thread had.
+stack_t WatchForFaults() {
   pthread_attr_t attributes;
   void* low = nullptr;
   size_t size = 0;
@@ -54,20 +54,24 @@ void WatchForFaults() {
     ::pthread_attr_destroy(&attributes);
   }
   g_stackLow = reinterpret_cast<uintptr_t>(low);
-  stack_t alternate{};
+  stack_t alternate{}, previous{};
   alternate.ss_sp = g_faultStack;
   alternate.ss_size = sizeof g_faultStack;
-  ::sigaltstack(&alternate, nullptr);
+  ::sigaltstack(&alternate, &previous);
   struct sigaction action {};
   action.sa_sigaction = OnFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGSEGV, SIGBUS}) ::sigaction(signal, &action, nullptr);
+  return previous;
 }
 
 void* RunWork(void* work) {
-  WatchForFaults();
+  const stack_t previous = WatchForFaults();
   (*static_cast<const std::function<void()>*>(work))();
+  // The thread leaves with the alternate stack it came with: the address
+  // sanitizer's runtime unmaps that one as its own when the thread ends.
+  ::sigaltstack(&previous, nullptr);
   return nullptr;
 }
 
