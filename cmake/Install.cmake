@@ -12,6 +12,9 @@ set_target_properties(OVRAGLTFBase OVRABase OVRAVarenta PROPERTIES INSTALL_RPATH
 install(TARGETS ovra-gltf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS OVRAGLTFBase OVRABase OVRAVarenta LIBRARY DESTINATION ${OVRA_PRIVATE_LIBDIR})
 
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  return()
+endif()
 # `cpack -G DEB` in the build folder: ovra-gltf_VERSION_ARCH.deb, installed
 # under /usr, its dependencies read from the binaries by dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME ovra-gltf)

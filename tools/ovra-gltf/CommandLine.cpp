@@ -43,7 +43,8 @@ struct Split {
 
 Split SplitAtDoubleDash(int argc, const char* const* argv) {
   Split split;
-  split.options.assign(argv, argv + argc);
+  split.options.assign(argv, argv + std::max(argc, 0));
+  if (split.options.empty()) split.options.push_back("ovra-gltf");
   const auto dashes = std::find(split.options.begin() + 1, split.options.end(), std::string("--"));
   if (dashes != split.options.end()) {
     split.files.assign(dashes + 1, split.options.end());
@@ -141,7 +142,7 @@ std::string Unexpected(const Parser& parser) {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   Parser parser;
-  parser.arguments.assign(argv + std::min(argc, 1), argv + argc);
+  if (argc > 1) parser.arguments.assign(argv + 1, argv + argc);
   Split split = SplitAtDoubleDash(argc, argv);
   // The parser reads its words from the back.
   std::vector<std::string> words(split.options.rbegin(), split.options.rend() - 1);
