@@ -8,12 +8,14 @@
 # tool's plain output (pinned npm packages, bench/web/). Prints total size
 # and time of each, as ratios, and the decoded geometry's largest position
 # error (three.js with Draco's decoder, beside the plain conversion).
-# Usage: bash bench/web_convert.sh [COUNT [WORK]]
+# Times are the least of RUNS runs (default 3).
+# Usage: bash bench/web_convert.sh [COUNT [WORK [RUNS]]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${OVRA_BUILD_DIR:-$root/build}
 count=${1:-60}
 work=${2:-${TMPDIR:-/tmp}/ovra-web-bench}
+runs=${3:-3}
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target ovra-gltf >/dev/null
@@ -60,24 +62,30 @@ mapfile -t steps < <(sed "s|^\./|$work/kicad/|" "$work/kicad/list.txt")
   close($b) or die;' 1000000 "$work/field.stl"
 
 now() { echo "$EPOCHREALTIME"; }
-# Runs one form over every input of a set: "seconds bytes" in total.
+# Runs one form over every input of a set, $runs times: "seconds bytes",
+# the least total time of the runs and the total size.
 run_form() {  # set name, form name, then a command with {in}, {out} and {plain} for each file
   local set=$1 form=$2
   shift 2
-  local seconds=0 bytes=0 start i=0
+  local best="" bytes=0 start
   mkdir -p "$work/out/$set/$form"
-  for in in "${inputs[@]}"; do
-    local base=$((i++))
-    local out=$work/out/$set/$form/$base.glb plain=$work/out/$set/plain/$base.glb
-    local command=("${@//\{in\}/$in}")
-    command=("${command[@]//\{plain\}/$plain}")
-    command=("${command[@]//\{out\}/$out}")
-    start=$(now)
-    "${command[@]}" >/dev/null 2>&1 || { echo "failed: ${command[*]}" >&2; exit 1; }
-    seconds=$(awk -v s="$seconds" -v a="$start" -v b="$(now)" 'BEGIN{printf "%.4f", s + b - a}')
-    bytes=$((bytes + $(stat -c %s "$out")))
+  for _ in $(seq "$runs"); do
+    local seconds=0 i=0
+    bytes=0
+    for in in "${inputs[@]}"; do
+      local base=$((i++))
+      local out=$work/out/$set/$form/$base.glb plain=$work/out/$set/plain/$base.glb
+      local command=("${@//\{in\}/$in}")
+      command=("${command[@]//\{plain\}/$plain}")
+      command=("${command[@]//\{out\}/$out}")
+      start=$(now)
+      "${command[@]}" >/dev/null 2>&1 || { echo "failed: ${command[*]}" >&2; exit 1; }
+      seconds=$(awk -v s="$seconds" -v a="$start" -v b="$(now)" 'BEGIN{printf "%.4f", s + b - a}')
+      bytes=$((bytes + $(stat -c %s "$out")))
+    done
+    if [ -z "$best" ] || awk "BEGIN{exit !($seconds < $best)}"; then best=$seconds; fi
   done
-  echo "$seconds $bytes"
+  echo "$best $bytes"
 }
 
 # The largest distance of a decoded vertex from the plain conversion's, over
@@ -110,6 +118,7 @@ report() {  # set
   row transform "plain, then gltf-transform draco" - "$transform" draco {plain} {out}
 }
 
+echo "$count KiCad STEP models and a 10^6-triangle STL; least time of $runs runs"
 echo "| Set | Form | MiB | x plain | Seconds | x plain | Largest error, m |"
 echo "|---|---|---|---|---|---|---|"
 inputs=("${steps[@]}")

@@ -54,6 +54,34 @@ bool Has(const std::vector<std::string>& list, const std::string& name) {
 
 // --- edges ---------------------------------------------------------------------
 
+// The edges of a LINES index list: the chains of segments between vertices
+// where other than two segments meet, and the closed loops.
+size_t Chains(const std::vector<uint32_t>& segments) {
+  std::map<uint32_t, std::vector<size_t>> incident;
+  for (size_t s = 0; s < segments.size() / 2; ++s)
+    for (uint32_t v : {segments[2 * s], segments[2 * s + 1]}) incident[v].push_back(s);
+  std::vector<bool> used(segments.size() / 2, false);
+  const auto walk = [&](uint32_t v, size_t s) {
+    while (!used[s]) {
+      used[s] = true;
+      const uint32_t w = segments[2 * s] == v ? segments[2 * s + 1] : segments[2 * s];
+      const std::vector<size_t>& next = incident[w];
+      if (next.size() != 2) return;
+      s = next[0] == s ? next[1] : next[0];
+      v = w;
+    }
+  };
+  size_t found = 0;
+  for (const auto& [v, list] : incident) {
+    if (list.size() == 2) continue;
+    for (size_t s : list)
+      if (!used[s]) ++found, walk(v, s);
+  }
+  for (size_t s = 0; s < used.size(); ++s)
+    if (!used[s]) ++found, walk(segments[2 * s], s);
+  return found;
+}
+
 TEST_F(WebFiles, EdgesAreTheBoxsTwelveAndTheCylindersTwoOnTheTrianglesVertices) {
   std::string out;
   const tinygltf::Model model = Convert("loose.step", "-v --edges", "loose.glb", &out);
@@ -79,11 +107,17 @@ TEST_F(WebFiles, EdgesAreTheBoxsTwelveAndTheCylindersTwoOnTheTrianglesVertices) 
     const std::vector<float> xyz = ovratest::Floats(model, position);
     const std::vector<uint32_t> segments = ovratest::Indices(model, lines->indices);
     ASSERT_EQ(segments.size() % 2, 0u);
-    edges.insert(xyz.size() / 3 - segments.size() / 2);
+    edges.insert(Chains(segments));
+    // Edges that meet share the vertex there: the box's 8 corners, no more.
+    if (Chains(segments) == 12) {
+      EXPECT_EQ(xyz.size() / 3, 8u);
+    }
     // The lines lie on the triangles' own vertices, so they meet the faces exactly.
     for (size_t i = 0; i < xyz.size(); i += 3)
       EXPECT_TRUE(corners.count({xyz[i], xyz[i + 1], xyz[i + 2]})) << mesh.name << " vertex " << i / 3;
-    for (size_t s = 0; s < segments.size(); s += 2) EXPECT_EQ(segments[s] + 1, segments[s + 1]);
+    std::set<std::pair<uint32_t, uint32_t>> distinct;
+    for (size_t s = 0; s < segments.size(); s += 2)
+      EXPECT_TRUE(distinct.emplace(std::min(segments[s], segments[s + 1]), std::max(segments[s], segments[s + 1])).second);
   }
   EXPECT_EQ(edges, (std::multiset<size_t>{2, 12}));  // the rod's seam left out
   ASSERT_EQ(edgeMaterials.size(), 1u);
@@ -209,22 +243,28 @@ TEST_F(WebFiles, QuantizedPositionsLieWithinAStepOfThePlainOnesWhereTheNodesPlac
       ASSERT_EQ(accessor.componentType, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT);
       EXPECT_TRUE(accessor.normalized);
       const std::vector<uint16_t> stored = Shorts(model, position);
-      const std::vector<float> original = ovratest::Floats(plain, plain.meshes[m].primitives[p].attributes.at("POSITION"));
-      ASSERT_EQ(stored.size(), original.size());
+      const tinygltf::Primitive& source = plain.meshes[m].primitives[p];
+      const std::vector<float> original = ovratest::Floats(plain, source.attributes.at("POSITION"));
+      EXPECT_LE(stored.size(), original.size());  // corners made equal are welded
       for (size_t c = 0; c < 3; ++c) {  // min and max are the stored values' bounds
         uint16_t lo = 65535, hi = 0;
         for (size_t i = c; i < stored.size(); i += 3) lo = std::min(lo, stored[i]), hi = std::max(hi, stored[i]);
         EXPECT_EQ(accessor.minValues.at(c), lo);
         EXPECT_EQ(accessor.maxValues.at(c), hi);
       }
-      // One step of the 100 mm part in metres, half of it on each axis.
+      // Corner by corner, in the same order: one step of the 100 mm part in
+      // metres, half of it on each axis.
+      const std::vector<uint32_t> corners = ovratest::Indices(model, model.meshes[m].primitives[p].indices);
+      const std::vector<uint32_t> plainCorners = ovratest::Indices(plain, source.indices);
+      ASSERT_EQ(corners.size(), plainCorners.size());
       const double tolerance = 0.1 / 65535 * std::sqrt(3) / 2 + 1e-7;
-      for (size_t i = 0; i < stored.size(); i += 3) {
-        const float unit[3] = {stored[i] / 65535.0f, stored[i + 1] / 65535.0f, stored[i + 2] / 65535.0f};
+      for (size_t k = 0; k < corners.size(); ++k) {
+        const uint16_t* q = &stored.at(3 * corners[k]);
+        const float unit[3] = {q[0] / 65535.0f, q[1] / 65535.0f, q[2] / 65535.0f};
         const ovratest::Point found = ovratest::Apply(placed.world, unit);
-        const ovratest::Point expected = ovratest::Apply(plainWorld.at(m), &original[i]);
+        const ovratest::Point expected = ovratest::Apply(plainWorld.at(m), &original.at(3 * plainCorners[k]));
         EXPECT_LT(std::hypot(found[0] - expected[0], found[1] - expected[1], found[2] - expected[2]), tolerance)
-            << model.meshes[m].name << " vertex " << i / 3;
+            << model.meshes[m].name << " corner " << k;
       }
     }
   }

@@ -12,7 +12,8 @@ mkdir -p "$dir/in"
 # input, options, edges the scene shows: the bench's base and cover boxes
 # have 12 each, each of its three pins 2 (the seam left out); the loose box
 # 12 and rod 2; STL files none. IGES faces share no edges as the reader
-# gives them back, so each edge comes once for each of its faces.
+# gives them back: their copies are written once and the pins' seams left
+# out, but each circle of a pin comes as two arcs.
 while read -r input options edges; do
   name=${input%.*}-${input##*.}
   [ "$options" = - ] && options=
@@ -25,7 +26,7 @@ while read -r input options edges; do
 done <<'LIST'
 bench.step --edges 30
 loose.step --edges 14
-bench.igs --edges 66
+bench.igs --edges 36
 bench-inch.stp - 0
 two-solids.stl - 0
 ascii-normals.stl --normals 0

@@ -57,6 +57,7 @@ public:
       : m_data(data), m_cad(cad), m_geometry(data, edges), m_materials(data) {}
 
   int Build(const std::string& rootName);
+  uint64_t EdgeCount() const { return m_geometry.EdgeCount(); }
 
 private:
   int Occurrence(const XCAFPrs_DocumentNode& node, int parent, const gp_Trsf& placement, bool& cloned);
@@ -193,8 +194,11 @@ std::vector<PartShape> CollectParts(const CadDocument& cad) {
 }
 
 int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName,
-                      bool edges) {
-  return TreeBuilder(data, cad, edges).Build(rootName);
+                      bool edges, uint64_t* edgeCount) {
+  TreeBuilder builder(data, cad, edges);
+  const int root = builder.Build(rootName);
+  if (edgeCount) *edgeCount = builder.EdgeCount();
+  return root;
 }
 
 }  // namespace ovra::cad

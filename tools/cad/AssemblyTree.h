@@ -1,5 +1,6 @@
 // The XCAF assembly tree as the model's node tree.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@ std::vector<PartShape> CollectParts(const CadDocument& cad);
 // Builds the tree of the tessellated document under one root node without a
 // placement of its own, and returns it: the single top-level shape where it
 // sits at the origin, else a node named `rootName` above the top-level shapes.
-// With `edges`, each part's mesh has its boundary edges as a line primitive.
+// With `edges`, each part's mesh has its boundary edges as a line primitive,
+// and `edgeCount` (if given) receives the edges of the distinct parts.
 int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName,
-                      bool edges = false);
+                      bool edges = false, uint64_t* edgeCount = nullptr);
 
 }  // namespace ovra::cad

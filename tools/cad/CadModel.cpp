@@ -43,23 +43,16 @@ int Convert(std::shared_ptr<importData>& data, const std::string& input, const C
   const OpenDocument open(ReadCadFile(input, progress));
   const std::vector<PartShape> parts = CollectParts(open.cad);
   Tessellate(parts, options, input, progress);
-  const int root = BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string(), options.edges);
+  const int root =
+      BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string(), options.edges, &stats.edges);
   stats.metresPerUnit = open.cad.metresPerUnit;
   stats.parts = parts.size();
-  // Meshes of differently coloured occurrences share accessors.
-  std::set<int> triangles;
-  std::set<std::pair<int, int>> lines;
+  std::set<int> indices;  // meshes of differently coloured occurrences share them
   for (const auto& mesh : data->model->meshes) {
-    for (const auto& primitive : mesh.primitives) {
-      if (primitive.mode == TINYGLTF_MODE_TRIANGLES) triangles.insert(primitive.indices);
-      else lines.emplace(primitive.attributes.at("POSITION"), primitive.indices);
-    }
+    for (const auto& primitive : mesh.primitives)
+      if (primitive.mode == TINYGLTF_MODE_TRIANGLES) indices.insert(primitive.indices);
   }
-  const auto& accessors = data->model->accessors;
-  for (int accessor : triangles) stats.triangles += accessors.at(accessor).count / 3;
-  // Every edge has vertices of its own: one more than its segments.
-  for (const auto& [position, indices] : lines)
-    stats.edges += accessors.at(position).count - accessors.at(indices).count / 2;
+  for (int accessor : indices) stats.triangles += data->model->accessors.at(accessor).count / 3;
   CountPlaced(*data->model, root, stats);
   return root;
 }

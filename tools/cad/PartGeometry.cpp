@@ -106,6 +106,7 @@ EdgeGroup GeometryWriter::WriteEdges(const TDF_Label& part) {
                                        std::move(min), std::move(max));
   written.indices = Indices(lines.indices, count);
   written.edges = lines.edges;
+  m_edgeCount += lines.edges;
   return written;
 }
 

@@ -44,6 +44,8 @@ public:
   // The part's geometry, written on the first request for its label. The part
   // must have been tessellated; faces without triangles are left out.
   const PartGeometry& For(const TDF_Label& part);
+  // The edges of every part written so far, each part once.
+  uint64_t EdgeCount() const { return m_edgeCount; }
 
 private:
   struct Group;
@@ -54,6 +56,7 @@ private:
 
   std::shared_ptr<importData>& m_data;
   bool m_edges;
+  uint64_t m_edgeCount = 0;
   int m_buffer = -1;
   std::map<std::string, PartGeometry> m_parts;
 };

@@ -7,6 +7,8 @@
 #include <draco/compression/encode.h>
 #include <draco/mesh/mesh.h>
 
+#include "Welding.h"
+
 namespace ovra::web {
 namespace {
 
@@ -76,9 +78,12 @@ bool EncodeDraco(const Triangles& triangles, const Volume& volume, int positionB
   }
   // Positions shared by corners of different normals (a CAD face's edges)
   // stored once, and points of equal values merged: what lets Draco code
-  // the connectivity across such seams.
-  if (!mesh.DeduplicateAttributeValues()) return false;
-  mesh.DeduplicatePointIds();
+  // the connectivity across such seams. A welded mesh has none to merge,
+  // and Draco's search would cost it as much as the encoding.
+  if (RepeatsPositions(triangles.positions)) {
+    if (!mesh.DeduplicateAttributeValues()) return false;
+    mesh.DeduplicatePointIds();
+  }
   draco::Encoder encoder;
   const float origin[3] = {float(volume.origin[0]), float(volume.origin[1]), float(volume.origin[2])};
   // A little room above, so that rounding the volume to float keeps the

@@ -1,5 +1,7 @@
 #include "PrimitiveWriter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "AccessorData.h"
@@ -8,6 +10,7 @@
 #include "OVRAGLTFUtilities.h"
 #include "MeshVolumes.h"
 #include "Quantization.h"
+#include "Welding.h"
 
 namespace ovra::web {
 namespace {
@@ -28,16 +31,36 @@ int AccessorOf(const tinygltf::Primitive& primitive, const char* name) {
   return found == primitive.attributes.end() ? -1 : found->second;
 }
 
-// The primitive's triangles as Draco takes them; a primitive without
-// indices lists its corners in order.
+// The primitive's corners as indices, checked against its vertices; a
+// primitive without indices lists its corners in order.
+bool ReadCorners(const ovraglTF::Model& model, const tinygltf::Primitive& primitive, size_t vertices,
+                 std::vector<uint32_t>& out) {
+  if (primitive.indices < 0) {
+    out.resize(vertices);
+    std::iota(out.begin(), out.end(), 0u);
+    return true;
+  }
+  if (!ReadIndices(model, primitive.indices, out)) return false;
+  return std::all_of(out.begin(), out.end(), [&](uint32_t i) { return i < vertices; });
+}
+
 bool ReadTriangles(const ovraglTF::Model& model, const tinygltf::Primitive& primitive, Triangles& out) {
   if (!ReadVec3(model, AccessorOf(primitive, "POSITION"), out.positions)) return false;
   const int normal = AccessorOf(primitive, "NORMAL");
   if (normal >= 0 && !ReadVec3(model, normal, out.normals)) return false;
-  if (primitive.indices >= 0) return ReadIndices(model, primitive.indices, out.indices);
-  out.indices.resize(out.positions.size() / 3);
-  std::iota(out.indices.begin(), out.indices.end(), 0u);
-  return true;
+  return ReadCorners(model, primitive, out.positions.size() / 3, out.indices);
+}
+
+// Each vertex's eight bytes of position, then its four of normal if any.
+std::vector<unsigned char> Interleaved(const std::vector<uint16_t>& positions, const std::vector<int8_t>& normals) {
+  const size_t count = positions.size() / 4;
+  const size_t stride = normals.empty() ? 8 : 12;
+  std::vector<unsigned char> vertices(count * stride);
+  for (size_t i = 0; i < count; ++i) {
+    std::memcpy(&vertices[i * stride], &positions[4 * i], 8);
+    if (!normals.empty()) std::memcpy(&vertices[i * stride + 8], &normals[4 * i], 4);
+  }
+  return vertices;
 }
 
 int DecodedAccessor(std::shared_ptr<importData>& data, int componentType, int type, size_t count,
@@ -45,10 +68,11 @@ int DecodedAccessor(std::shared_ptr<importData>& data, int componentType, int ty
   return tool::AddAccessor(data, -1, 0, componentType, type, count, std::move(min), std::move(max));
 }
 
-int NormalisedAccessor(std::shared_ptr<importData>& data, int view, int componentType, size_t count,
+int NormalisedAccessor(std::shared_ptr<importData>& data, int view, size_t offset, int componentType, size_t count,
                        std::vector<double> min = {}, std::vector<double> max = {}) {
   ovraglTF::Accessor accessor;
   accessor.bufferView = view;
+  accessor.byteOffset = offset;
   accessor.componentType = componentType;
   accessor.normalized = true;
   accessor.type = TINYGLTF_TYPE_VEC3;
@@ -149,20 +173,42 @@ bool PrimitiveWriter::Quantized(const tinygltf::Primitive& primitive, const Volu
   if (!ReadVec3(m_source, AccessorOf(primitive, "POSITION"), positions)) return false;
   const int normal = AccessorOf(primitive, "NORMAL");
   if (normal >= 0 && !ReadVec3(m_source, normal, normals)) return false;
-  const size_t count = positions.size() / 3;
+  if (normal >= 0 && normals.size() != positions.size()) return false;
+  std::vector<uint32_t> indices;
+  if (!ReadCorners(m_source, primitive, positions.size() / 3, indices)) return false;
   std::vector<double> min, max;
-  const std::vector<uint16_t> stored = QuantizePositions(volume.Local(positions), min, max);
-  const int positionView = Append(stored.data(), stored.size() * sizeof(uint16_t), TINYGLTF_TARGET_ARRAY_BUFFER, 8);
-  out.attributes["POSITION"] = NormalisedAccessor(m_target, positionView, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
-                                                  count, std::move(min), std::move(max));
-  if (normal >= 0) {
-    const std::vector<int8_t> bytes = QuantizeNormals(normals);
-    const int normalView = Append(bytes.data(), bytes.size(), TINYGLTF_TARGET_ARRAY_BUFFER, 4);
-    out.attributes["NORMAL"] = NormalisedAccessor(m_target, normalView, TINYGLTF_COMPONENT_TYPE_BYTE, count);
-  }
-  out.indices = CopyAccessor(primitive.indices);
+  std::vector<uint16_t> stored = QuantizePositions(volume.Local(positions), min, max);
+  std::vector<int8_t> bytes = normal >= 0 ? QuantizeNormals(normals) : std::vector<int8_t>();
+  // Corners that quantization made equal are one vertex, as in the plain
+  // file's welding; a primitive without indices gets them. Lines keep their
+  // vertices: each edge has its own, which is how a reader counts them.
+  if (primitive.mode == TINYGLTF_MODE_TRIANGLES) WeldEqualVertices(stored, bytes, indices);
+  const size_t count = stored.size() / 4;
+  // One view for both, a vertex in twelve bytes: fewer records in the JSON.
+  const std::vector<unsigned char> vertices = Interleaved(stored, bytes);
+  const size_t stride = vertices.size() / (count ? count : 1);
+  const int view = Append(vertices.data(), vertices.size(), TINYGLTF_TARGET_ARRAY_BUFFER, stride);
+  out.attributes["POSITION"] = NormalisedAccessor(m_target, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, count,
+                                                  std::move(min), std::move(max));
+  if (normal >= 0)
+    out.attributes["NORMAL"] = NormalisedAccessor(m_target, view, 8, TINYGLTF_COMPONENT_TYPE_BYTE, count);
+  out.indices = IndexAccessor(indices, count);
   usedQuantization = true;
   return true;
+}
+
+int PrimitiveWriter::IndexAccessor(const std::vector<uint32_t>& indices, size_t vertices) {
+  constexpr int kTarget = TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER;
+  // 65535 is the primitive restart value, which no index may take.
+  if (vertices <= 65535) {
+    const std::vector<uint16_t> narrow(indices.begin(), indices.end());
+    const int view = Append(narrow.data(), narrow.size() * sizeof(uint16_t), kTarget, 0);
+    return tool::AddAccessor(m_target, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
+                             narrow.size());
+  }
+  const int view = Append(indices.data(), indices.size() * sizeof(uint32_t), kTarget, 0);
+  return tool::AddAccessor(m_target, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
+                           indices.size());
 }
 
 void PrimitiveWriter::Copied(const tinygltf::Primitive& primitive, tinygltf::Primitive& out) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OVRAGLTFImportData.h"
 #include "Volume.h"
@@ -30,6 +31,7 @@ private:
   bool Quantized(const tinygltf::Primitive& primitive, const Volume& volume, tinygltf::Primitive& out);
   void Copied(const tinygltf::Primitive& primitive, tinygltf::Primitive& out);
   int CopyAccessor(int accessor);
+  int IndexAccessor(const std::vector<uint32_t>& indices, size_t vertices);
   int Append(const void* bytes, size_t size, int target, size_t stride);
 
   const ovraglTF::Model& m_source;
