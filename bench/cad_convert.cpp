@@ -6,6 +6,8 @@
 //
 //   cad_convert generate DIR             writes assembly.step and faces.step
 //   cad_convert tool|anchor IN.step OUT.glb
+//   cad_convert occt IN.step OUT.glb     Open CASCADE alone at its usual settings
+//   cad_convert count OUT.glb...         "FILE stored placed" triangles, a line each
 //
 // A run prints one line: mode, file, read / mesh / write milliseconds, the peak
 // resident memory after each of those phases (MiB), the output's bytes, and the
@@ -24,11 +26,13 @@
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Builder.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
 #include <RWGltf_CafWriter.hxx>
+#include <STEPCAFControl_Reader.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <TColStd_IndexedDataMapOfStringString.hxx>
 #include <TDataStd_Name.hxx>
@@ -177,7 +181,9 @@ int Run(const std::string& mode, const std::string& input, const std::string& ou
   const ovra::cad::CadOptions options;
   ovra::cad::CadDocument cad;
   const Phase read = Timed([&] { cad = ovra::cad::ReadCadFile(input, nullptr); });
-  const Phase mesh = Timed([&] { ovra::cad::Tessellate(ovra::cad::CollectParts(cad), options, input, nullptr); });
+  const Phase mesh = Timed([&] {
+    ovra::cad::Tessellate(ovra::cad::CollectParts(cad), ovra::cad::ScaleOf(cad), options, input, nullptr);
+  });
   const Phase write = Timed([&] {
     if (mode == "tool") {
       auto data = std::make_shared<importData>();
@@ -203,6 +209,38 @@ int Run(const std::string& mode, const std::string& input, const std::string& ou
   return 0;
 }
 
+// Open CASCADE's own pipeline on a file, as its users run it: the CAF
+// reader, the mesher at 0.01 mm and 0.5 rad over every top-level shape, the
+// glTF writer with its defaults.
+int RunOcct(const std::string& input, const std::string& output) {
+  Handle(TDocStd_Document) document;
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+  STEPCAFControl_Reader reader;
+  reader.SetColorMode(true);
+  reader.SetNameMode(true);
+  if (reader.ReadFile(input.c_str()) != IFSelect_RetDone || !reader.Transfer(document))
+    throw std::runtime_error("cannot read " + input);
+  TDF_LabelSequence free;
+  XCAFDoc_DocumentTool::ShapeTool(document->Main())->GetFreeShapes(free);
+  for (const TDF_Label& label : free) BRepMesh_IncrementalMesh(XCAFDoc_ShapeTool::GetShape(label), 0.01, false, 0.5, true);
+  Standard_Real unit = 0.001;
+  XCAFDoc_DocumentTool::GetLengthUnit(document, unit);
+  RWGltf_CafWriter writer(output.c_str(), true);
+  writer.ChangeCoordinateSystemConverter().SetInputLengthUnit(unit);
+  writer.ChangeCoordinateSystemConverter().SetInputCoordinateSystem(RWMesh_CoordinateSystem_Zup);
+  if (!writer.Perform(document, TColStd_IndexedDataMapOfStringString(), Message_ProgressRange()))
+    throw std::runtime_error("RWGltf_CafWriter failed on " + input);
+  return 0;
+}
+
+int Count(int argc, char** argv) {
+  for (int i = 2; i < argc; ++i) {
+    const auto [stored, placed] = Triangles(argv[i]);
+    std::printf("%s %ju %ju\n", argv[i], static_cast<uintmax_t>(stored), static_cast<uintmax_t>(placed));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,10 +253,12 @@ int main(int argc, char** argv) {
       return 0;
     }
     if ((mode == "tool" || mode == "anchor") && argc == 4) return Run(mode, argv[2], argv[3]);
+    if (mode == "occt" && argc == 4) return RunOcct(argv[2], argv[3]);
+    if (mode == "count") return Count(argc, argv);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "cad_convert: %s\n", error.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: cad_convert generate DIR | cad_convert tool|anchor IN.step OUT.glb\n");
+  std::fprintf(stderr, "usage: cad_convert generate DIR | tool|anchor|occt IN.step OUT.glb | count OUT.glb...\n");
   return 2;
 }

@@ -1,6 +1,7 @@
 #include "CadFixtures.h"
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -99,6 +100,11 @@ void SetProduct(const Handle(Interface_InterfaceModel)& model, const char* name,
   }
 }
 
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 bool EndsWith(const std::string& text, const char* tail) {
   const std::string end(tail);
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -167,6 +173,31 @@ void WriteDeepAssembly(const std::string& path, int depth) {
     below = assembly;
   }
   tools.shapes->UpdateAssemblies();
+  WriteStep(tools, path);
+  XCAFApp_Application::GetApplication()->Close(tools.document);
+}
+
+void WriteGeneratedNames(const std::string& path) {
+  Tools tools = NewDocument();
+  const TDF_Label board = Named(tools.shapes->NewShape(), "board");
+  const TDF_Label reed = Named(tools.shapes->AddShape(BRepPrimAPI_MakeBox(8, 4, 2).Shape(), false), "SW_SPST_REED");
+  const char* names[] = {"=>[0:1:1:2]", "7", "", "switch-A"};
+  for (int i = 0; i < 4; ++i) Named(tools.shapes->AddComponent(board, reed, Moved(10 * i, 0, 0)), names[i]);
+  const TDF_Label resistor = Named(tools.shapes->AddShape(BRepPrimAPI_MakeBox(1, 0.5, 0.5).Shape(), false), "R_0402_Bourns");
+  Named(tools.shapes->AddComponent(board, resistor, Moved(0, 10, 0)), "[0:1:1:5]");
+  tools.shapes->UpdateAssemblies();
+  WriteStep(tools, path);
+  XCAFApp_Application::GetApplication()->Close(tools.document);
+  // A writer that wraps its lines may break one inside a string.
+  std::string text = ReadText(path);
+  for (size_t at; (at = text.find("R_0402_Bourns")) != std::string::npos;) text.replace(at + 6, 1, "\r\n");
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void WriteCylinder(const std::string& path, double radius, bool besideBox) {
+  Tools tools = NewDocument();
+  Named(tools.shapes->AddShape(BRepPrimAPI_MakeCylinder(radius, 4 * radius).Shape(), false), "cylinder");
+  if (besideBox) Named(tools.shapes->AddShape(BRepPrimAPI_MakeBox(gp_Pnt(200, 0, 0), 100, 100, 100).Shape(), false), "box");
   WriteStep(tools, path);
   XCAFApp_Application::GetApplication()->Close(tools.document);
 }

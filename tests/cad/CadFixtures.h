@@ -34,6 +34,17 @@ void WriteNestedAssembly(const std::string& path);
 // (0, 0, 1), the last one the 10 mm box "leaf", as STEP.
 void WriteDeepAssembly(const std::string& path, int depth);
 
+// An assembly "board" whose instances have the names exporters make up where
+// there is none, as STEP: four placements 10 mm apart of the box part
+// "SW_SPST_REED", named "=>[0:1:1:2]", "7", "" and (the one real name)
+// "switch-A", and one of the box part "R_0402\r\nBourns", its name wrapped
+// over two lines inside the STEP string, named "[0:1:1:5]".
+void WriteGeneratedNames(const std::string& path);
+
+// One cylinder part "cylinder" of `radius`, four times as high, at the
+// origin, as STEP; with `besideBox`, also the 100 mm cube "box" at x = 200.
+void WriteCylinder(const std::string& path, double radius, bool besideBox);
+
 // A valid STEP file whose data section holds no shape.
 void WriteStepWithoutShapes(const std::string& path);
 

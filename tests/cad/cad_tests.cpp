@@ -95,6 +95,7 @@ protected:
     ovratest::WriteTestAssembly(*s_dir / "bench.igs");
     ovratest::WriteLooseParts(*s_dir / "loose.step");
     ovratest::WriteNestedAssembly(*s_dir / "rack.step");
+    ovratest::WriteGeneratedNames(*s_dir / "names.step");
   }
   static void TearDownTestSuite() { s_dir.reset(); }
 
@@ -320,6 +321,109 @@ TEST_F(CadFiles, ConvertsABatchOfCadFilesOnSeveralThreads) {
     const auto [lo, hi] = ovratest::WorldBounds(ovratest::Load(out / name));
     ExpectNear(lo, {0, 0, -0.06}, 1e-6, name);
   }
+}
+
+// --- names as exporters leave them ---------------------------------------------------
+
+TEST_F(CadFiles, NamesInstancesByTheirProductWhereTheirOwnNameIsMadeUp) {
+  const Scene scene = Convert("names.step", "gltf");
+  const tinygltf::Node& board = scene.Node("board");
+  std::vector<std::string> names;
+  for (int child : board.children) names.push_back(scene.model.nodes.at(child).name);
+  // A label reference, an id, nothing: the product's name; a real name stays;
+  // the line break inside the resistor's STEP string is gone.
+  EXPECT_EQ(names, (std::vector<std::string>{"SW_SPST_REED", "SW_SPST_REED", "SW_SPST_REED", "switch-A",
+                                             "R_0402Bourns"}));
+  for (const auto& mesh : scene.model.meshes) EXPECT_EQ(mesh.name.find_first_of("\r\n"), std::string::npos);
+}
+
+// --- parts that yield no triangle, text after the end -----------------------------
+
+// The test assembly with every face of its base unbounded: an infinite plane
+// the mesher cannot cover.
+std::string WithUnboundedBase(const std::string& step) {
+  const std::string shell = "CLOSED_SHELL('',(";
+  const size_t list = step.find(shell) + shell.size();
+  std::string mutated = step;
+  size_t from = list;
+  for (size_t end = step.find(')', list); from < end;) {
+    const size_t comma = std::min(step.find(',', from), end);
+    const std::string face = "\n" + step.substr(from, comma - from) + " = ADVANCED_FACE('',(";
+    const size_t at = mutated.find(face) + face.size();
+    mutated.erase(at, mutated.find(')', at) - at);
+    from = comma + 1;
+  }
+  return mutated;
+}
+
+TEST_F(CadFiles, LeavesOutAPartThatYieldsNoTriangleWithAWarning) {
+  TempDir dir;
+  const std::string in = dir / "unbounded.step", out = dir / "unbounded.glb";
+  ovratest::Write(in, WithUnboundedBase(ovratest::ReadBytes(*s_dir / "bench.step")));
+  const ovratest::ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(out));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "ovra-gltf: warning: " + in + ": the part 'base' yields no triangle and is left out\n");
+  EXPECT_NE(run.out.find(" triangles, 3 parts, 1 left out)"), std::string::npos) << run.out;
+  const Scene scene(out);
+  EXPECT_EQ(scene.byName.count("base"), 0u);
+  for (const char* kept : {"pin-1", "pin-2", "pin-3", "cover"}) EXPECT_GE(scene.Node(kept).mesh, 0) << kept;
+}
+
+TEST_F(CadFiles, RefusesAFileWhosePartsAllYieldNoTriangle) {
+  TempDir dir;
+  ovratest::WriteLooseParts(dir / "loose.step");
+  std::string step = ovratest::ReadBytes(dir / "loose.step");
+  const std::string bounded = "ADVANCED_FACE('',(#";
+  for (size_t at; (at = step.find(bounded)) != std::string::npos;) {
+    const size_t list = at + bounded.size() - 1;
+    step.erase(list, step.find(')', list) - list);
+  }
+  const std::string in = dir / "nothing.step", out = dir / "nothing.glb";
+  ovratest::Write(in, step);
+  const ovratest::ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(out));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "ovra-gltf: " + in + ": none of its 2 parts can be tessellated\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(CadFiles, WarnsOfTextAfterTheEndOfTheFile) {
+  TempDir dir;
+  const std::string in = dir / "appended.step", out = dir / "appended.glb";
+  ovratest::Write(in, ovratest::ReadBytes(*s_dir / "bench.step") + "\n<html>saved page</html>\n");
+  const ovratest::ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(out));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "ovra-gltf: warning: " + in + ": 26 bytes after END-ISO-10303-21; are ignored\n");
+  EXPECT_EQ(Scene(out).model.nodes.size(), 7u);
+}
+
+// --- one tessellation rule for small and large parts -------------------------------
+
+uint64_t TrianglesOf(const Scene& scene, const std::string& node) {
+  uint64_t triangles = 0;
+  for (const auto& primitive : scene.model.meshes.at(scene.Node(node).mesh).primitives)
+    triangles += scene.model.accessors.at(primitive.indices).count / 3;
+  return triangles;
+}
+
+// The deflection is a fraction of each part's size, but a part counts as at
+// least a tenth of the model and at most 20 mm: the same cylinder shape gets
+// fewer triangles as a speck beside a large part, more as a drum.
+TEST_F(CadFiles, MeshesTinyPartsCoarserAndLargePartsFinerThanTheirSizeAlone) {
+  TempDir dir;
+  ovratest::WriteCylinder(dir / "pin.step", 5, false);
+  ovratest::WriteCylinder(dir / "speck.step", 0.05, true);
+  ovratest::WriteCylinder(dir / "drum.step", 500, false);
+  uint64_t triangles[3];
+  const char* files[] = {"pin", "speck", "drum"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string in = dir / (std::string(files[i]) + ".step"), out = dir / (std::string(files[i]) + ".glb");
+    const ovratest::ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(out));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    triangles[i] = TrianglesOf(Scene(out), "cylinder");
+  }
+  // By its size alone, each would get the same triangles.
+  EXPECT_LT(triangles[1] * 3, triangles[0] * 2) << "speck " << triangles[1] << ", pin " << triangles[0];
+  EXPECT_GT(triangles[2], triangles[0] * 5) << "drum " << triangles[2] << ", pin " << triangles[0];
 }
 
 // --- IGES: no assembly structure, but shapes, names and colours -----------------

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "CadFixtures.h"
@@ -92,6 +93,118 @@ TEST_F(Workers, DeepNestingConvertsOnTheWorkersOwnStack) {
   EXPECT_EQ(model.nodes.size(), 1001u);
   EXPECT_EQ(model.meshes.size(), 1u);
 }
+
+// --- mutants: whatever a file holds, the tool ends with a result --------------------
+
+// The data section's lines of a STEP file: "#12 = ...;".
+std::vector<size_t> EntityLines(const std::string& step) {
+  std::vector<size_t> starts;
+  for (size_t at = step.find("\n#"); at != std::string::npos; at = step.find("\n#", at + 1)) starts.push_back(at + 1);
+  return starts;
+}
+
+std::string LineAt(const std::string& step, size_t start) { return step.substr(start, step.find('\n', start) - start); }
+
+std::string Truncated(const std::string& step, int permille) { return step.substr(0, step.size() * permille / 1000); }
+
+std::string WithoutLine(const std::string& step, int share) {
+  const std::vector<size_t> lines = EntityLines(step);
+  const size_t start = lines.at(lines.size() * share / 100);
+  return step.substr(0, start) + step.substr(step.find('\n', start) + 1);
+}
+
+// The first reference of one entity turned to the entity three lines on,
+// most often of another type.
+std::string WithSwappedReference(const std::string& step, int share) {
+  const std::vector<size_t> lines = EntityLines(step);
+  const size_t index = std::min(lines.size() * share / 100, lines.size() - 4);
+  const std::string line = LineAt(step, lines[index]), other = LineAt(step, lines[index + 3]);
+  const size_t reference = line.find('#', 1);
+  if (reference == std::string::npos) return step;
+  const size_t end = line.find_first_not_of("0123456789", reference + 1);
+  const std::string swapped = line.substr(0, reference) + other.substr(0, other.find(' ')) + line.substr(end);
+  return step.substr(0, lines[index]) + swapped + step.substr(lines[index] + line.size());
+}
+
+// Every occurrence of entity `from`'s id, its definition too, as `to`.
+std::string Renumbered(const std::string& step, const std::string& from, const std::string& to) {
+  std::string text = step;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    const char next = at + from.size() < text.size() ? text[at + from.size()] : ' ';
+    if (next >= '0' && next <= '9') continue;
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string SelfReferencingEdge(const std::string& step) {
+  const size_t edge = step.find("EDGE_CURVE('',#");
+  const size_t line = step.rfind('\n', edge) + 1;
+  const std::string id = step.substr(line, step.find(' ', line) - line);
+  const size_t start = edge + 14;
+  return step.substr(0, start) + id + step.substr(step.find(',', start));
+}
+
+// The first component of the rack's shelf made the shelf itself.
+std::string AssemblyContainingItself(const std::string& rack) {
+  const size_t usage = rack.find("NEXT_ASSEMBLY_USAGE_OCCURRENCE", rack.find("bracket-1") - 60);
+  const size_t parent = rack.find(",#", rack.find("''", usage)) + 1;
+  const size_t child = rack.find(",#", parent) + 1;
+  const std::string shelf = rack.substr(parent, child - 1 - parent);
+  return rack.substr(0, child) + shelf + rack.substr(rack.find(',', child));
+}
+
+struct Mutant {
+  std::string name;
+  std::function<std::string(const std::string& bench, const std::string& rack)> make;
+};
+
+void PrintTo(const Mutant& mutant, std::ostream* os) { *os << mutant.name; }
+
+std::vector<Mutant> Mutants() {
+  std::vector<Mutant> mutants;
+  for (int permille : {0, 20, 100, 300, 500, 700, 900, 970, 995, 999})
+    mutants.push_back({"cut_at_" + std::to_string(permille), [permille](const std::string& b, const std::string&) {
+                         return Truncated(b, permille);
+                       }});
+  for (int share : {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99})
+    mutants.push_back({"without_line_" + std::to_string(share), [share](const std::string& b, const std::string&) {
+                         return WithoutLine(b, share);
+                       }});
+  for (int share : {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99})
+    mutants.push_back({"swapped_reference_" + std::to_string(share), [share](const std::string& b, const std::string&) {
+                         return WithSwappedReference(b, share);
+                       }});
+  mutants.push_back({"vertex_without_point", [](const std::string& b, const std::string&) { return VertexWithoutPoint(b); }});
+  mutants.push_back({"edge_referring_to_itself", [](const std::string& b, const std::string&) { return SelfReferencingEdge(b); }});
+  mutants.push_back({"id_past_2_to_the_31", [](const std::string& b, const std::string&) { return Renumbered(b, "#10", "#3000000000"); }});
+  mutants.push_back({"reference_to_nothing", [](const std::string& b, const std::string&) { return Renumbered(b, "#12", "#999999"); }});
+  mutants.push_back({"assembly_containing_itself", [](const std::string&, const std::string& r) { return AssemblyContainingItself(r); }});
+  return mutants;
+}
+
+class MutantStep : public Workers, public ::testing::WithParamInterface<Mutant> {};
+
+TEST_P(MutantStep, EndsWithAResultAndOneLineNeverASignal) {
+  TempDir dir;
+  const std::string in = dir / "mutant.step", out = dir / "mutant.glb";
+  const std::string mutated = GetParam().make(ReadBytes(*s_dir / "bench.step"), ReadBytes(*s_dir / "rack.step"));
+  Write(in, mutated);
+  const ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(out));
+  ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << "exit " << run.exitCode << ": " << run.err;
+  if (run.exitCode == 1) {
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("ovra-gltf: " + in + ": ", 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+    return;
+  }
+  EXPECT_GT(Load(out).nodes.size(), 0u);
+  for (size_t at = 0; at < run.err.size(); at = run.err.find('\n', at) + 1)
+    EXPECT_EQ(run.err.compare(at, 20, "ovra-gltf: warning: "), 0) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MutantStep, ::testing::ValuesIn(Mutants()),
+                         [](const auto& info) { return info.param.name; });
 
 // --- signals: the tool's end ends its workers -------------------------------------
 

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     ovratest::WriteTestAssemblyIn(dir + "/bench-inch.stp", "INCH");
     ovratest::WriteTestAssembly(dir + "/bench.igs");
     ovratest::WriteNestedAssembly(dir + "/rack.step");
+    ovratest::WriteGeneratedNames(dir + "/names.step");
     ovratest::WriteLooseParts(dir + "/loose.step");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "write_cad_fixtures: %s\n", error.what());

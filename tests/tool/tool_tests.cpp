@@ -155,7 +155,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
   TempDir dir;
   const ToolRun run = Tool(dir, "convert --help");
   ASSERT_EQ(run.exitCode, 0);
-  for (const char* text : {"--unit cm|in|m|mm", "--up y|z", "--normals", "--deflection F", "size (0.001)", "--angle RAD", "radians (0.5)",
+  for (const char* text : {"--unit cm|in|m|mm", "--up y|z", "--normals", "--deflection F", "at most 20 mm (0.001)", "--angle RAD",
+                           "whatever the part's size (0.5)", "--timeout SECONDS",
                            "-o,--output-dir OUTDIR", "--format glb|gltf", "-j,--jobs N", "-q,--quiet", "-v,--verbose",
                            "Exit codes: 0 done; 1 a file could not be converted or written; 2 wrong usage;",
                            "130 and 143 ended by SIGINT and SIGTERM"})

@@ -20,10 +20,14 @@ namespace {
 
 using U = OVRAGLTFUtilities;
 
-// The instance's own name where the file gives one, else its product's.
+// The instance's own name where the file gives it a real one, else its
+// product's: exporters write label references and numeric ids where the
+// instance has no name.
 std::string OccurrenceName(const XCAFPrs_DocumentNode& node) {
   const std::string own = LabelName(node.Label);
-  return own.empty() ? LabelName(node.RefLabel) : own;
+  if (!IsPlaceholderName(own)) return own;
+  const std::string product = LabelName(node.RefLabel);
+  return product.empty() ? own : product;
 }
 
 std::optional<Quantity_ColorRGBA> SurfaceColour(const XCAFPrs_Style& style) {
@@ -53,8 +57,9 @@ bool HasComponents(const TDF_Label& label) {
 
 class TreeBuilder {
 public:
-  TreeBuilder(std::shared_ptr<importData>& data, const CadDocument& cad, bool edges)
-      : m_data(data), m_cad(cad), m_geometry(data, edges), m_materials(data) {}
+  TreeBuilder(std::shared_ptr<importData>& data, const CadDocument& cad, bool edges,
+              const std::set<std::string>& leftOut)
+      : m_data(data), m_cad(cad), m_leftOut(leftOut), m_geometry(data, edges), m_materials(data) {}
 
   int Build(const std::string& rootName);
   uint64_t EdgeCount() const { return m_geometry.EdgeCount(); }
@@ -69,6 +74,7 @@ private:
 
   std::shared_ptr<importData>& m_data;
   const CadDocument& m_cad;
+  const std::set<std::string>& m_leftOut;  // parts that yield no triangle, placed nowhere
   GeometryWriter m_geometry;
   Materials m_materials;
   std::map<std::string, int> m_firstOccurrence;
@@ -93,6 +99,7 @@ int TreeBuilder::Build(const std::string& rootName) {
     if (skipBelow >= 0 && depth > skipBelow) continue;
     skipBelow = -1;
     const XCAFPrs_DocumentNode& node = explorer.Current();
+    if (!node.IsAssembly && m_leftOut.count(LabelEntry(node.RefLabel))) continue;
     const gp_Trsf placement = node.LocalTrsf.Transformation();
     bool cloned = false;
     const int index = Occurrence(node, depth == 0 ? root : parents.at(depth - 1), placement, cloned);
@@ -188,14 +195,14 @@ std::vector<PartShape> CollectParts(const CadDocument& cad) {
        explorer.Next()) {
     const XCAFPrs_DocumentNode& node = explorer.Current();
     if (node.IsAssembly || !seen.insert(LabelEntry(node.RefLabel)).second) continue;
-    parts.push_back({LabelName(node.RefLabel), XCAFDoc_ShapeTool::GetShape(node.RefLabel)});
+    parts.push_back({LabelName(node.RefLabel), LabelEntry(node.RefLabel), XCAFDoc_ShapeTool::GetShape(node.RefLabel)});
   }
   return parts;
 }
 
 int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName,
-                      bool edges, uint64_t* edgeCount) {
-  TreeBuilder builder(data, cad, edges);
+                      bool edges, uint64_t* edgeCount, const std::set<std::string>& leftOut) {
+  TreeBuilder builder(data, cad, edges, leftOut);
   const int root = builder.Build(rootName);
   if (edgeCount) *edgeCount = builder.EdgeCount();
   return root;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ std::vector<PartShape> CollectParts(const CadDocument& cad);
 // sits at the origin, else a node named `rootName` above the top-level shapes.
 // With `edges`, each part's mesh has its boundary edges as a line primitive,
 // and `edgeCount` (if given) receives the edges of the distinct parts.
+// Parts whose entries are in `leftOut` get no node.
 int BuildAssemblyTree(std::shared_ptr<importData>& data, const CadDocument& cad, const std::string& rootName,
-                      bool edges = false, uint64_t* edgeCount = nullptr);
+                      bool edges = false, uint64_t* edgeCount = nullptr, const std::set<std::string>& leftOut = {});
 
 }  // namespace ovra::cad

@@ -42,11 +42,17 @@ int Convert(std::shared_ptr<importData>& data, const std::string& input, const C
             const ProgressFn& progress, CadStats& stats) {
   const OpenDocument open(ReadCadFile(input, progress));
   const std::vector<PartShape> parts = CollectParts(open.cad);
-  Tessellate(parts, options, input, progress);
-  const int root =
-      BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string(), options.edges, &stats.edges);
+  std::set<std::string> leftOut;
+  stats.warnings = open.cad.warnings;
+  for (const PartShape& part : Tessellate(parts, ScaleOf(open.cad), options, input, progress)) {
+    leftOut.insert(part.entry);
+    stats.warnings.push_back("the part '" + part.name + "' yields no triangle and is left out");
+  }
+  const int root = BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string(), options.edges,
+                                     &stats.edges, leftOut);
   stats.metresPerUnit = open.cad.metresPerUnit;
-  stats.parts = parts.size();
+  stats.parts = parts.size() - leftOut.size();
+  stats.leftOut = leftOut.size();
   std::set<int> indices;  // meshes of differently coloured occurrences share them
   for (const auto& mesh : data->model->meshes) {
     for (const auto& primitive : mesh.primitives)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OVRAGLTFImportData.h"
 
@@ -36,6 +37,10 @@ struct CadStats {
   uint64_t edges = 0;
   uint64_t placedPrimitives = 0;
   uint64_t placedTriangles = 0;
+  // Parts with faces that yield no triangle, which no node shows, and what
+  // the user should hear about: those parts, text the reader passed over.
+  uint64_t leftOut = 0;
+  std::vector<std::string> warnings;
 };
 
 // Reads `input`, tessellates every part once and builds the assembly into the
@@ -43,8 +48,10 @@ struct CadStats {
 // part as clones, materials per colour, part numbers as extras, the default
 // camera on empty components. Returns the root node, which has no placement
 // of its own: the caller gives it the unit (stats' metresPerUnit) and the up
-// axis. Throws the tool's Failure naming the file and the reason when the file
-// cannot be read, holds no shape or has a part that yields no triangle.
+// axis. Parts whose faces yield no triangle are left out with a warning.
+// Throws the tool's Failure naming the file and the reason when the file
+// cannot be read, holds no shape or has parts with faces but none that
+// yields a triangle.
 int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
                 const ProgressFn& progress, CadStats* stats = nullptr);
 

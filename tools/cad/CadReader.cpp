@@ -1,5 +1,7 @@
 #include "CadReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +73,35 @@ void Transfer(Reader& reader, Handle(TDocStd_Document)& document, const std::str
   if (!reader.Transfer(document, indicator->Start())) throw Failure(path, "the file's shapes cannot be read");
 }
 
+// The bytes after the first end of the exchange structure when any of them
+// is not white space, which the reader passes over: another file appended,
+// padding, a page a download wrapped around it; 0 otherwise.
+uint64_t TextAfterEnd(const std::string& path) {
+  static const std::string kEnd = "END-ISO-10303-21;";
+  std::ifstream file(path, std::ios::binary);
+  std::string window;  // the last bytes of the previous chunk, so that the keyword may straddle two
+  std::vector<char> chunk(size_t(1) << 20);
+  bool ended = false, text = false;
+  uint64_t after = 0;
+  while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
+    const std::string bytes = window + std::string(chunk.data(), static_cast<size_t>(file.gcount()));
+    size_t from = window.size();
+    window.clear();
+    if (!ended) {
+      const size_t end = bytes.find(kEnd);
+      if (end == std::string::npos) {
+        window = bytes.substr(bytes.size() - std::min(bytes.size(), kEnd.size() - 1));
+        continue;
+      }
+      ended = true;
+      from = end + kEnd.size();
+    }
+    after += bytes.size() - from;
+    for (size_t i = from; i < bytes.size() && !text; ++i) text = !std::isspace(static_cast<unsigned char>(bytes[i]));
+  }
+  return text ? after : 0;
+}
+
 void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progress) {
   if (IsIges(path)) {
     IGESCAFControl_Reader reader;
@@ -82,6 +113,8 @@ void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progr
   STEPCAFControl_Reader reader;
   Configure(reader);
   Read(reader, path, "STEP", progress);
+  if (const uint64_t after = TextAfterEnd(path))
+    cad.warnings.push_back(std::to_string(after) + " bytes after END-ISO-10303-21; are ignored");
   Transfer(reader, cad.document, path, progress);
   cad.products = ReadProducts(reader, cad.document);
 }

@@ -1,6 +1,7 @@
 // Reading a STEP or IGES file into an XCAF document, with names, colours and layers.
 #pragma once
 #include <string>
+#include <vector>
 
 #include <TDocStd_Document.hxx>
 
@@ -15,6 +16,8 @@ struct CadDocument {
   double metresPerUnit = 0.001;
   // Part numbers and descriptions; STEP files only.
   Products products;
+  // What the reader passed over: text after a STEP file's end.
+  std::vector<std::string> warnings;
 };
 
 // Throws the tool's Failure when the file cannot be read or holds no shape.

@@ -8,11 +8,46 @@
 
 namespace ovra::cad {
 
+namespace {
+
+// C0 controls and DEL as bytes, C1 controls (U+0080 to U+009F) as their UTF-8 pairs.
+std::string WithoutControls(const std::string& utf8) {
+  std::string text;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const bool c1 = c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
+    if (c1) ++i;
+    else if (c >= 0x20 && c != 0x7F) text += utf8[i];
+  }
+  return text;
+}
+
+bool IsDigits(const std::string& text, size_t from, size_t to) {
+  if (from >= to) return false;
+  for (size_t i = from; i < to; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+// "[0:1:1:2]": digits separated by colons, in brackets.
+bool IsLabelEntry(const std::string& text, size_t from) {
+  if (text.size() < from + 3 || text[from] != '[' || text.back() != ']') return false;
+  size_t start = from + 1;
+  for (size_t colon; (colon = text.find(':', start)) < text.size() - 1; start = colon + 1)
+    if (!IsDigits(text, start, colon)) return false;
+  return IsDigits(text, start, text.size() - 1);
+}
+
+}  // namespace
+
 std::string Utf8(const std::string& text) {
   std::string utf8;
-  if (OVRAString(text.c_str(), "UTF8").toUTF8(utf8)) return utf8;
-  OVRAString(text.c_str(), nullptr).toUTF8(utf8);
-  return utf8;
+  if (!OVRAString(text.c_str(), "UTF8").toUTF8(utf8)) OVRAString(text.c_str(), nullptr).toUTF8(utf8);
+  return WithoutControls(utf8);
+}
+
+bool IsPlaceholderName(const std::string& name) {
+  return name.empty() || IsDigits(name, 0, name.size()) || IsLabelEntry(name, name.rfind("=>", 0) == 0 ? 2 : 0);
 }
 
 std::string LabelName(const TDF_Label& label) {

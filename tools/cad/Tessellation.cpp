@@ -6,6 +6,11 @@
 #include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+
+#include <algorithm>
+#include <cmath>
 
 #include "CadFailure.h"
 
@@ -18,10 +23,16 @@ constexpr bool kMayRunInParallel = false;
 constexpr bool kMayRunInParallel = true;
 #endif
 
+// A part smaller than this share of the whole model is meshed as if it had
+// this size: beside the model, its finer facets would not show.
+constexpr double kSmallestShare = 0.1;
+// A part larger than this is meshed as if it had this size, in metres.
+constexpr double kLargestSize = 0.02;
+
 double Diagonal(const TopoDS_Shape& shape) {
   Bnd_Box box;
   BRepBndLib::Add(shape, box);
-  return box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+  return box.IsVoid() || box.IsOpen() ? 0.0 : std::sqrt(box.SquareExtent());
 }
 
 // A part without faces (a wire frame, an empty compound) has nothing to mesh.
@@ -38,18 +49,44 @@ bool HasTriangles(const TopoDS_Shape& shape) {
 
 }  // namespace
 
-void Tessellate(const std::vector<PartShape>& parts, const CadOptions& options, const std::string& input,
-                const ProgressFn& progress) {
+ModelScale ScaleOf(const CadDocument& cad) {
+  TDF_LabelSequence free;
+  XCAFDoc_DocumentTool::ShapeTool(cad.document->Main())->GetFreeShapes(free);
+  Bnd_Box box;
+  for (const TDF_Label& label : free) {
+    Bnd_Box shape;
+    BRepBndLib::Add(XCAFDoc_ShapeTool::GetShape(label), shape);
+    if (!shape.IsVoid() && !shape.IsOpen()) box.Add(shape);
+  }
+  return {box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent()), cad.metresPerUnit};
+}
+
+double PartDeflection(double fraction, double partSize, const ModelScale& model) {
+  const double size = std::min(std::max(partSize, kSmallestShare * model.size), kLargestSize / model.metresPerUnit);
+  return fraction * (size > 0 ? size : 1.0);
+}
+
+std::vector<PartShape> Tessellate(const std::vector<PartShape>& parts, const ModelScale& model,
+                                  const CadOptions& options, const std::string& input, const ProgressFn& progress) {
+  std::vector<PartShape> leftOut;
+  size_t meshed = 0;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (progress) progress("meshing", i, parts.size());
     const PartShape& part = parts[i];
     if (!HasFaces(part.shape)) continue;
-    const double size = Diagonal(part.shape);
-    BRepMesh_IncrementalMesh mesher(part.shape, options.linearDeflection * (size > 0 ? size : 1.0), false,
-                                    options.angularDeflection, options.parallel && kMayRunInParallel);
-    if (!HasTriangles(part.shape)) throw Failure(input, "the part '" + part.name + "' cannot be tessellated");
+    const double deflection = PartDeflection(options.linearDeflection, Diagonal(part.shape), model);
+    BRepMesh_IncrementalMesh mesher(part.shape, deflection, false, options.angularDeflection,
+                                    options.parallel && kMayRunInParallel);
+    if (HasTriangles(part.shape)) ++meshed;
+    else leftOut.push_back(part);
+  }
+  if (!leftOut.empty() && meshed == 0) {
+    throw Failure(input, leftOut.size() == 1 ? "the part '" + leftOut.front().name + "' cannot be tessellated"
+                                             : "none of its " + std::to_string(leftOut.size()) +
+                                                   " parts can be tessellated");
   }
   if (progress) progress("meshing", parts.size(), parts.size());
+  return leftOut;
 }
 
 }  // namespace ovra::cad

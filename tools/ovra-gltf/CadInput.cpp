@@ -33,12 +33,16 @@ int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
   const int root = cad::AddCadModel(data, conversion.input, cadOptions, StageProgress(progress), &stats);
   // The file states its length unit, which the reader has converted already.
   SetRootTransform(data, root, stats.metresPerUnit, options.up);
-  conversion.summary = Count(stats.parts, "part") + ", " + Count(stats.triangles, "triangle") +
+  conversion.summary = Count(stats.parts, "part") +
+                       (stats.leftOut ? " (" + std::to_string(stats.leftOut) + " more left out)" : "") + ", " +
+                       Count(stats.triangles, "triangle") +
                        (options.edges ? ", " + Count(stats.edges, "edge") : "") +
                        "; placed: " + Count(stats.placedPrimitives, "primitive") + ", " +
                        Count(stats.placedTriangles, "triangle");
   conversion.triangles = stats.placedTriangles;
   conversion.parts = stats.parts;
+  conversion.leftOut = stats.leftOut;
+  conversion.warnings.insert(conversion.warnings.end(), stats.warnings.begin(), stats.warnings.end());
   if (progress) progress->Step("writing " + conversion.output);
   return root;
 }

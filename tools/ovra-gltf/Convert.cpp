@@ -37,7 +37,7 @@ Converted ConvertFile(Module& module, const std::string& input, const std::strin
                       const ConvertOptions& options, ProgressSink* progress) {
   const InputFormat* format = FormatOf(input);
   if (!format) throw Failure(input, "not a file ovra-gltf reads (its name must end in " + KnownExtensions() + ")");
-  Conversion conversion{input, output, options, progress, 0, 0, "", {}};
+  Conversion conversion{input, output, options, progress, 0, 0, 0, "", {}};
   Converted converted;
   converted.written = module.Write(output, [&](std::shared_ptr<importData>& data) {
     PrepareModel(data);
@@ -46,6 +46,7 @@ Converted ConvertFile(Module& module, const std::string& input, const std::strin
   });
   converted.triangles = conversion.triangles;
   converted.parts = conversion.parts;
+  converted.leftOut = conversion.leftOut;
   converted.summary = conversion.summary;
   converted.warnings = conversion.warnings;
   return converted;

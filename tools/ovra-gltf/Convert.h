@@ -12,7 +12,7 @@
 namespace ovra::tool {
 
 struct Converted {
-  uint64_t triangles = 0, parts = 0;
+  uint64_t triangles = 0, parts = 0, leftOut = 0;
   std::string summary;  // the reader's: "ASCII STL, 12 triangles, ..."
   std::vector<std::string> warnings;
   Module::Written written;

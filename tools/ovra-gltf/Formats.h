@@ -23,6 +23,7 @@ struct Conversion {
   // and what it read past or made up for.
   uint64_t triangles = 0;
   uint64_t parts = 0;
+  uint64_t leftOut = 0;  // CAD parts that yield no triangle
   std::string summary;
   std::vector<std::string> warnings;
 };

@@ -133,12 +133,14 @@ void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::
                "STL: keep three corners a triangle with its facet normal (by default positions are welded "
                "and normals left out)");
   app.add_option("--deflection", options.deflection,
-                 "STEP and IGES: the chordal deviation of the tessellation as a fraction of each part's size "
-                 "(0.001)")
+                 "STEP and IGES: the chordal deviation of the tessellation as a fraction of each part's "
+                 "bounding-box diagonal, a part counting as at least a tenth of the whole model's and at most "
+                 "20 mm (0.001)")
       ->type_name("F")
       ->check(Within(0, HUGE_VAL, "(0, inf)"));
   app.add_option("--angle", options.angle,
-                 "STEP and IGES: the largest angle between neighbouring facets, in radians (0.5)")
+                 "STEP and IGES: the largest angle between the normals of neighbouring facets, in radians, "
+                 "whatever the part's size (0.5)")
       ->type_name("RAD")
       ->check(Within(0, kRightAngle, "(0, pi/2]"));
   AddWebOptions(app, options);

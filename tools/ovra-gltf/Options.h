@@ -24,8 +24,9 @@ struct ConvertOptions {
   UpAxis up = UpAxis::Z;
   // Unwelded triangles with their facet normals instead of an indexed mesh.
   bool normals = false;
-  // CAD tessellation: chordal deflection as a fraction of each part's size,
-  // and the largest angle between neighbouring facets' normals in radians.
+  // CAD tessellation: chordal deflection as a fraction of each part's size
+  // (counted as at least a tenth of the model and at most 20 mm), and the
+  // largest angle between neighbouring facets' normals in radians.
   double deflection = 0.001;
   double angle = 0.5;
   // CAD input: the boundary edges of every face as lines.

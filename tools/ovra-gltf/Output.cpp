@@ -17,7 +17,8 @@ std::string Count(uint64_t n, const std::string& noun) { return std::to_string(n
 
 std::string ConvertedLine(const std::string& input, const std::string& output, const Converted& converted) {
   return "converted " + input + " -> " + output + " (" + Count(converted.triangles, "triangle") + ", " +
-         Count(converted.parts, "part") + ")";
+         Count(converted.parts, "part") + (converted.leftOut ? ", " + std::to_string(converted.leftOut) + " left out" : "") +
+         ")";
 }
 
 std::vector<std::string> HeaderLines(const Module::Written& written) {

@@ -35,19 +35,20 @@ bool ParseWorkerArguments(int argc, const char* const* argv, WorkerRequest& requ
 
 Message DoneMessage(const Converted& c) {
   const Module::Written& w = c.written;
-  return {"done", std::to_string(c.triangles), std::to_string(c.parts), c.summary, std::to_string(w.bytes),
-          Exact(w.fillSeconds), Exact(w.saveSeconds), Exact(w.headerSeconds)};
+  return {"done", std::to_string(c.triangles), std::to_string(c.parts), std::to_string(c.leftOut), c.summary,
+          std::to_string(w.bytes), Exact(w.fillSeconds), Exact(w.saveSeconds), Exact(w.headerSeconds)};
 }
 
 void TakeDone(const Message& m, Converted& c) {
-  if (m.size() != 8) return;
+  if (m.size() != 9) return;
   c.triangles = std::strtoull(m[1].c_str(), nullptr, 10);
   c.parts = std::strtoull(m[2].c_str(), nullptr, 10);
-  c.summary = m[3];
-  c.written.bytes = std::strtoull(m[4].c_str(), nullptr, 10);
-  c.written.fillSeconds = std::strtod(m[5].c_str(), nullptr);
-  c.written.saveSeconds = std::strtod(m[6].c_str(), nullptr);
-  c.written.headerSeconds = std::strtod(m[7].c_str(), nullptr);
+  c.leftOut = std::strtoull(m[3].c_str(), nullptr, 10);
+  c.summary = m[4];
+  c.written.bytes = std::strtoull(m[5].c_str(), nullptr, 10);
+  c.written.fillSeconds = std::strtod(m[6].c_str(), nullptr);
+  c.written.saveSeconds = std::strtod(m[7].c_str(), nullptr);
+  c.written.headerSeconds = std::strtod(m[8].c_str(), nullptr);
 }
 
 }  // namespace ovra::tool
