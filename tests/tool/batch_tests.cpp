@@ -60,15 +60,17 @@ TEST(Batch, RefusesInputsThatWouldWriteOneFile) {
   Write(dir / "b/part.stl", AsciiStl(Cube(2), true));
   const struct {
     std::string inputs;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {Quoted(dir / "a") + " " + Quoted(dir / "b"), "would both write"},
-      {Quoted(dir / "none"), "the folder holds no file ovra-gltf reads"},
+      {Quoted(dir / "a") + " " + Quoted(dir / "b"),
+       (dir / "a/part.stl") + " and " + (dir / "b/part.stl") + " would both write " + (dir / "out/part.glb")},
+      {Quoted(dir / "none"), (dir / "none") + ": the folder holds no file ovra-gltf reads"},
   };
+  // A usage error: one line and the hint, not the whole help.
   for (const auto& c : cases) {
     const ToolRun run = Tool(dir, "convert -o " + Quoted(dir / "out") + " " + c.inputs);
     EXPECT_EQ(run.exitCode, 2) << c.inputs;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "ovra-gltf: " + c.message + "\nTry 'ovra-gltf convert --help' for more information.\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
   }
 }
