@@ -219,6 +219,9 @@ TEST(Output, WarnsOnceForEachOptionThatDoesNotApply) {
            " and 1 more\n"
            "ovra-gltf: warning: --angle applies to STEP and IGES input only; ignored for " + (dir / "a.stl") +
            " and 1 more\n"},
+      {"convert --timeout 5 --quantize-normal 8 " + Quoted(dir / "a.stl") + " " + Quoted(dir / "c.glb"),
+       "ovra-gltf: warning: --quantize-normal applies with --compress draco only; ignored\n"
+       "ovra-gltf: warning: --timeout applies to STEP and IGES input only; ignored for " + (dir / "a.stl") + "\n"},
       {"convert --unit in --normals " + Quoted(dir / "a.stl") + " " + Quoted(dir / "b.glb"), ""},
   };
   for (const auto& c : cases) {

@@ -40,6 +40,10 @@ std::vector<std::string> IgnoredOptions(const ConvertCommand& command, const std
   if (!batch && command.given.count("--jobs")) warnings.push_back("--jobs applies to a batch (-o) only; ignored");
   if (!batch && command.given.count("--format"))
     warnings.push_back("--format applies to a batch (-o) only; ignored, the output's name picks the form");
+  for (const char* bits : {"--quantize-position", "--quantize-normal"}) {
+    if (command.given.count(bits) && !command.given.count("--compress"))
+      warnings.push_back(std::string(bits) + " applies with --compress draco only; ignored");
+  }
   for (const std::string& option : FormatBoundOptions()) {
     if (!command.given.count(option)) continue;
     std::vector<const std::string*> skipped;
