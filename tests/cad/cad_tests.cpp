@@ -426,6 +426,30 @@ TEST_F(CadFiles, MeshesTinyPartsCoarserAndLargePartsFinerThanTheirSizeAlone) {
   EXPECT_GT(triangles[2], triangles[0] * 5) << "drum " << triangles[2] << ", pin " << triangles[0];
 }
 
+// --- folders --------------------------------------------------------------------
+
+TEST_F(CadFiles, SearchesFoldersIntoTheirSubfoldersAndKeepsCollidingNamesApart) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "lib/sub/deeper");
+  fs::copy_file(*s_dir / "bench.step", dir / "lib/X.step");
+  fs::copy_file(*s_dir / "bench.igs", dir / "lib/X.igs");
+  fs::copy_file(*s_dir / "rack.step", dir / "lib/sub/deeper/rack.step");
+  const std::string lib = dir / "lib", out = dir / "out";
+  const ovratest::ToolRun run = Tool(dir, "convert -j 3 -o " + Quoted(out) + " " + Quoted(lib));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ovratest::ListDir(out), (std::vector<std::string>{"X.igs.glb", "X.step.glb", "sub"}));
+  EXPECT_EQ(ovratest::ListDir(out + "/sub/deeper"), std::vector<std::string>{"rack.glb"});
+  EXPECT_EQ(run.err, "ovra-gltf: warning: " + lib + "/X.igs, " + lib + "/X.step would each write " + out +
+                         "/X.glb; they keep their extensions: " + out + "/X.igs.glb, " + out + "/X.step.glb\n");
+  EXPECT_EQ(Scene(out + "/sub/deeper/rack.glb").model.nodes.size(), 7u);
+
+  const std::string flat = dir / "flat";
+  const ovratest::ToolRun top = Tool(dir, "convert --no-recursive -o " + Quoted(flat) + " " + Quoted(lib));
+  ASSERT_EQ(top.exitCode, 0) << top.err;
+  EXPECT_EQ(ovratest::ListDir(flat), (std::vector<std::string>{"X.igs.glb", "X.step.glb"}));
+}
+
 // --- IGES: no assembly structure, but shapes, names and colours -----------------
 
 class IgesAssembly : public CadFiles, public ::testing::WithParamInterface<const char*> {};

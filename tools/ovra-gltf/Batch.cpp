@@ -23,18 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> FolderInputs(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code ec, ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (entry.is_regular_file(ignored) && FormatOf(entry.path().string())) files.push_back(entry.path().string());
-  }
-  if (ec) throw Failure(folder, "cannot read the folder: " + SystemReason(ec.value()));
-  if (files.empty()) throw Usage(folder + ": the folder holds no file ovra-gltf reads", "convert");
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // What the batch prints, one thread at a time; the progress line, shown on a
 // terminal only, stays the last line and names a file under way.
 class Report {
@@ -106,6 +94,11 @@ private:
 void ConvertItem(Module& module, const ConvertCommand& command, const BatchItem& item, Report& report) {
   report.Started(item);
   try {
+    // The subfolder that mirrors the input's, under the batch's folder.
+    const fs::path folder = fs::path(item.output).parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw Failure(folder.string(), "cannot make the folder: " + SystemReason(ec.value()));
     report.Done(item, ConvertInput(module, command, item.input, item.output, nullptr));
   } catch (const Failure& failure) {
     report.Failed(item, failure.Line());
@@ -117,22 +110,6 @@ void ConvertItem(Module& module, const ConvertCommand& command, const BatchItem&
 }
 
 }  // namespace
-
-std::vector<BatchItem> PlanBatch(const ConvertCommand& command) {
-  std::vector<BatchItem> items;
-  std::map<std::string, std::string> writers;  // output -> the input writing it
-  for (const std::string& input : command.inputs) {
-    std::error_code ec;
-    const std::vector<std::string> files = fs::is_directory(input, ec) ? FolderInputs(input) : std::vector{input};
-    for (const std::string& file : files) {
-      const std::string output = (fs::path(command.folder) / fs::path(file).stem()).string() + command.extension;
-      const auto [at, added] = writers.emplace(output, file);
-      if (!added) throw Usage(at->second + " and " + file + " would both write " + output, "convert");
-      items.push_back({file, output});
-    }
-  }
-  return items;
-}
 
 int RunBatch(Module& module, const ConvertCommand& command, const std::vector<BatchItem>& items) {
   // A folder that cannot take the outputs fails the batch at once, in one line.

@@ -3,18 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "BatchPlan.h"
 #include "Host.h"
 #include "Options.h"
 
 namespace ovra::tool {
-
-// The files a batch converts: each input file as given, and for each folder
-// its files of a known format (not its subfolders), sorted. Throws Usage when
-// a folder holds none or two inputs would write the same output.
-struct BatchItem {
-  std::string input, output;
-};
-std::vector<BatchItem> PlanBatch(const ConvertCommand& command);
 
 // Converts every item, printing a line for each (errors on standard error),
 // one progress line on a terminal and a summary. Every good file is written

@@ -65,7 +65,9 @@ int RunSample(const SampleCommand& command) {
 
 int RunConvert(const ConvertCommand& command) {
   if (command.folder.empty()) return ConvertOne(command);
-  const std::vector<BatchItem> items = PlanBatch(command);
+  std::vector<std::string> notes;
+  const std::vector<BatchItem> items = PlanBatch(command, notes);
+  Warn(notes, command.verbosity);
   std::vector<std::string> inputs;
   for (const BatchItem& item : items) inputs.push_back(item.input);
   Warn(IgnoredOptions(command, inputs), command.verbosity);

@@ -154,6 +154,9 @@ void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::
   app.add_option("-j,--jobs", command.jobs, "a batch converts N files at a time (default: one per core)")
       ->type_name("N")
       ->check(Threads());
+  app.add_flag_callback("--no-recursive", [&command] { command.recursive = false; },
+                        "a folder given as IN: its own files only, not those of its subfolders (by default its "
+                        "subfolders are searched too, their files written into the same subfolders of OUTDIR)");
   app.add_option("--timeout", command.limits.timeoutSeconds,
                  "STEP and IGES: give up on a file whose conversion takes longer (default: no limit)")
       ->type_name("SECONDS")

@@ -50,6 +50,7 @@ struct ConvertCommand {
   std::string extension = ".glb";  // of a batch's outputs (--format)
   unsigned jobs = 0;             // threads of a batch; 0 for one per core
   WorkerLimits limits;
+  bool recursive = true;         // a folder's subfolders too (--no-recursive)
   // The words after the program's name, as given: a worker process reads
   // them again for the options, whichever there are.
   std::vector<std::string> arguments;
