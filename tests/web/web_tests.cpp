@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -271,11 +272,23 @@ TEST_F(WebFiles, QuantizedPositionsLieWithinAStepOfThePlainOnesWhereTheNodesPlac
   EXPECT_EQ(checked.size(), plain.meshes.size());
 }
 
-TEST_F(WebFiles, DracoAndQuantizationTogetherAreRefused) {
-  const ovratest::ToolRun run = ovratest::Tool(
-      *s_dir, "convert --compress draco --quantize " + Quoted(*s_dir / "bench.step") + " " + Quoted(*s_dir / "x.glb"));
-  EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.err.find("excludes"), std::string::npos) << run.err;
+TEST_F(WebFiles, OptionsThatCannotGoTogetherAreRefusedAsUsage) {
+  const struct {
+    const char* options;
+    const char* reason;
+  } cases[] = {
+      {"--compress draco --quantize", "excludes"},
+      {"--quantize-position 12", "requires"},
+      {"--compress draco --quantize-normal 2", "not in range"},
+      {"--compress meshopt", "takes draco"},
+  };
+  for (const auto& c : cases) {
+    const ovratest::ToolRun run = ovratest::Tool(
+        *s_dir, std::string("convert ") + c.options + " " + Quoted(*s_dir / "bench.step") + " " + Quoted(*s_dir / "x.glb"));
+    EXPECT_EQ(run.exitCode, 2) << c.options;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.options << ": " << run.err;
+    EXPECT_FALSE(std::filesystem::exists(*s_dir / "x.glb")) << c.options;
+  }
 }
 
 // --- the rewrite on models made in code -----------------------------------------
@@ -359,5 +372,62 @@ TEST(WebModel, APrimitiveWithOtherAttributesIsCopiedAndItsNodeKeepsItsMatrix) {
   EXPECT_EQ(model.accessors.at(primitive.attributes.at("POSITION")).componentType, TINYGLTF_COMPONENT_TYPE_FLOAT);
   EXPECT_TRUE(model.extensionsRequired.empty());
 }
+
+// Data that does not fit its view or its vertices: the primitive is copied
+// as it stands, never read past its bytes, and gets neither extension.
+struct Broken {
+  const char* name;
+  void (*breakIt)(ovraglTF::Model&);
+};
+
+class BrokenData : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenData, IsCopiedUnread) {
+  Built source;
+  ovraglTF::Node node;
+  const int n = U::Add(source.data, node, -1);
+  AddTriangleMesh(source.data, n);
+  ovraglTF::Accessor indices;
+  indices.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+  indices.type = TINYGLTF_TYPE_SCALAR;
+  ovraglTF::BufferView view;
+  view.buffer = 0;
+  view.byteOffset = 0;
+  view.byteLength = 12;
+  indices.bufferView = U::Add(source.data, view);
+  indices.count = 3;
+  source.data->model->meshes[0].primitives[0].indices = U::Add(source.data, indices);
+  GetParam().breakIt(*source.data->model);
+  for (const auto compression : {ovra::web::Compression::Draco, ovra::web::Compression::None}) {
+    Built copy;
+    *copy.data->model = *source.data->model;
+    copy.data->accessorCount = source.data->accessorCount;
+    Built target;
+    ovra::web::WebOptions options;
+    options.compression = compression;
+    options.quantize = compression == ovra::web::Compression::None;
+    ovra::web::BuildWebModel(copy.data, n, target.data, options);
+    const ovraglTF::Model& model = *target.data->model;
+    const auto& primitive = model.meshes.at(0).primitives.at(0);
+    EXPECT_TRUE(primitive.extensions.empty());
+    EXPECT_TRUE(model.extensionsRequired.empty());
+    EXPECT_EQ(model.accessors.at(primitive.attributes.at("POSITION")).componentType, TINYGLTF_COMPONENT_TYPE_FLOAT);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenData,
+    ::testing::Values(Broken{"MoreVerticesThanBytes", [](ovraglTF::Model& m) { m.accessors[0].count = 1000; }},
+                      Broken{"ViewPastTheBuffer", [](ovraglTF::Model& m) { m.bufferViews[0].byteOffset = 30; }},
+                      Broken{"IndexPastTheVertices", [](ovraglTF::Model& m) {
+                               const uint32_t corners[3] = {0, 1, 7};
+                               std::memcpy(m.buffers[0].data.data(), corners, sizeof corners);
+                               m.bufferViews[1].buffer = 0;
+                               m.bufferViews[0].buffer = 1;
+                               m.buffers.push_back(m.buffers[0]);
+                               const float xyz[9] = {0, 0, 0, 2, 0, 0, 0, 4, 0};
+                               std::memcpy(m.buffers[1].data.data(), xyz, sizeof xyz);
+                             }}),
+    [](const ::testing::TestParamInfo<Broken>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -30,19 +30,20 @@ struct Box {
   }
 };
 
-// The accessor's bounds where it states them, else those of its data.
+// The bounds of the accessor's data, which quantization must not clip: its
+// stated min and max only where the data cannot be read.
 void AddPositions(const ovraglTF::Model& model, int accessor, Box& box) {
-  const ovraglTF::Accessor& record = model.accessors.at(accessor);
-  if (record.minValues.size() == 3 && record.maxValues.size() == 3) {
-    for (size_t c = 0; c < 3; ++c) {
-      box.Add(record.minValues[c], c);
-      box.Add(record.maxValues[c], c);
-    }
+  std::vector<float> xyz;
+  if (ReadVec3(model, accessor, xyz)) {
+    for (size_t i = 0; i < xyz.size(); ++i) box.Add(xyz[i], i % 3);
     return;
   }
-  std::vector<float> xyz;
-  if (!ReadVec3(model, accessor, xyz)) return;
-  for (size_t i = 0; i < xyz.size(); ++i) box.Add(xyz[i], i % 3);
+  const ovraglTF::Accessor& record = model.accessors.at(accessor);
+  if (record.minValues.size() != 3 || record.maxValues.size() != 3) return;
+  for (size_t c = 0; c < 3; ++c) {
+    box.Add(record.minValues[c], c);
+    box.Add(record.maxValues[c], c);
+  }
 }
 
 bool NeedsFrame(const tinygltf::Primitive& primitive, const WebOptions& options) {

@@ -7,8 +7,8 @@
 #include "AccessorData.h"
 #include "BufferArrays.h"
 #include "DracoEncoding.h"
-#include "OVRAGLTFUtilities.h"
 #include "MeshVolumes.h"
+#include "OVRAGLTFUtilities.h"
 #include "Quantization.h"
 #include "Welding.h"
 
@@ -24,7 +24,6 @@ std::string KeyOf(const tinygltf::Primitive& primitive, bool framed) {
   for (const auto& [name, accessor] : primitive.attributes) key += " " + name + "=" + std::to_string(accessor);
   return key;
 }
-
 
 int AccessorOf(const tinygltf::Primitive& primitive, const char* name) {
   const auto found = primitive.attributes.find(name);
@@ -170,12 +169,13 @@ bool PrimitiveWriter::Draco(const tinygltf::Primitive& primitive, const Volume& 
 
 bool PrimitiveWriter::Quantized(const tinygltf::Primitive& primitive, const Volume& volume, tinygltf::Primitive& out) {
   std::vector<float> positions, normals;
-  if (!ReadVec3(m_source, AccessorOf(primitive, "POSITION"), positions)) return false;
+  // A view holds at least one byte, so an empty primitive is copied as it is.
+  if (!ReadVec3(m_source, AccessorOf(primitive, "POSITION"), positions) || positions.empty()) return false;
   const int normal = AccessorOf(primitive, "NORMAL");
   if (normal >= 0 && !ReadVec3(m_source, normal, normals)) return false;
   if (normal >= 0 && normals.size() != positions.size()) return false;
   std::vector<uint32_t> indices;
-  if (!ReadCorners(m_source, primitive, positions.size() / 3, indices)) return false;
+  if (!ReadCorners(m_source, primitive, positions.size() / 3, indices) || indices.empty()) return false;
   std::vector<double> min, max;
   std::vector<uint16_t> stored = QuantizePositions(volume.Local(positions), min, max);
   std::vector<int8_t> bytes = normal >= 0 ? QuantizeNormals(normals) : std::vector<int8_t>();
