@@ -278,7 +278,6 @@ TEST_F(WebFiles, OptionsThatCannotGoTogetherAreRefusedAsUsage) {
     const char* reason;
   } cases[] = {
       {"--compress draco --quantize", "excludes"},
-      {"--quantize-position 12", "requires"},
       {"--compress draco --quantize-normal 2", "not in range"},
       {"--compress meshopt", "takes draco"},
   };

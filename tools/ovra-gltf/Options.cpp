@@ -85,13 +85,11 @@ void AddWebOptions(CLI::App& app, ConvertOptions& options) {
   app.add_option("--quantize-position", options.web.positionBits, "Draco: bits a position coordinate")
       ->type_name("BITS")
       ->capture_default_str()
-      ->check(CLI::Range(8, 30))
-      ->needs(compress);
+      ->check(CLI::Range(8, 30));
   app.add_option("--quantize-normal", options.web.normalBits, "Draco: bits a normal")
       ->type_name("BITS")
       ->capture_default_str()
-      ->check(CLI::Range(4, 30))
-      ->needs(compress);
+      ->check(CLI::Range(4, 30));
 }
 
 void AddVerbosity(CLI::App& app, Verbosity& verbosity) {
