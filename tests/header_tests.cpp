@@ -1,7 +1,11 @@
 // The file header information, loaded as the host loads it: through the base.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <sys/utime.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 #include <fstream>
 #include <functional>
@@ -24,8 +28,13 @@ const std::vector<std::string> kAllKeys = {"MODIFICATION_DATE", "FILE_NAME", "DO
 // Writes a small file at `path` whose modification time is `time` (seconds since 1970).
 void MakeFile(const std::string& path, int64_t time = 1000000000) {
   std::ofstream(path) << "{}";
+#if defined(_WIN32)
+  struct __utimbuf64 times = {time, time};
+  ASSERT_EQ(::_utime64(path.c_str(), &times), 0) << path;
+#else
   const struct timespec times[2] = {{static_cast<time_t>(time), 0}, {static_cast<time_t>(time), 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+#endif
 }
 
 std::vector<Entry> EntriesOf(const OVRADocument* host) {

@@ -1,11 +1,12 @@
 // The module as a host loads it: by file name, every entry point found by name.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "OVRAGLTFDocument.h"
+#include "OVRALibrary.h"
 
 namespace {
 
@@ -13,31 +14,27 @@ using EntryPoint = int32_t (*)();
 using Factory = int32_t (*)(OVRADocument*&);
 
 struct LoadedModule {
-  void* handle = nullptr;
+  std::unique_ptr<OVRALibrary> library;
   EntryPoint loader = nullptr, unloader = nullptr, marker = nullptr;
   Factory createRead = nullptr, createWrite = nullptr;
 
   LoadedModule() {
     const char* dir = std::getenv("OVRA_MODULE_DIR");
+    const std::string file = OVRALibrary::FileName("OVRAGLTFBase");
     // By file name alone, the library path (and the test's run path) finds it.
-    const std::string path = dir ? std::string(dir) + "/libOVRAGLTFBase.so" : "libOVRAGLTFBase.so";
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return;
-    loader = reinterpret_cast<EntryPoint>(::dlsym(handle, "OVRAGLTFLoader"));
-    unloader = reinterpret_cast<EntryPoint>(::dlsym(handle, "OVRAGLTFUnloader"));
-    marker = reinterpret_cast<EntryPoint>(::dlsym(handle, "VELMORAN_KOBA2_INTERNAL_OVRAGLTFBase"));
-    createRead = reinterpret_cast<Factory>(::dlsym(handle, "OVRAGLTFCreateReadDocument"));
-    createWrite = reinterpret_cast<Factory>(::dlsym(handle, "OVRAGLTFCreateWriteDocument"));
-  }
-  ~LoadedModule() {
-    if (handle) ::dlclose(handle);
+    library = std::make_unique<OVRALibrary>(dir ? std::string(dir) + "/" + file : file);
+    loader = reinterpret_cast<EntryPoint>(library->Find("OVRAGLTFLoader"));
+    unloader = reinterpret_cast<EntryPoint>(library->Find("OVRAGLTFUnloader"));
+    marker = reinterpret_cast<EntryPoint>(library->Find("VELMORAN_KOBA2_INTERNAL_OVRAGLTFBase"));
+    createRead = reinterpret_cast<Factory>(library->Find("OVRAGLTFCreateReadDocument"));
+    createWrite = reinterpret_cast<Factory>(library->Find("OVRAGLTFCreateWriteDocument"));
   }
 };
 
 class ModuleByName : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_NE(module.handle, nullptr) << ::dlerror();
+    ASSERT_TRUE(module.library->IsOpen()) << module.library->Error();
     ASSERT_TRUE(module.loader && module.unloader && module.marker && module.createRead &&
                 module.createWrite);
   }

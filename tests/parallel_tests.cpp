@@ -2,6 +2,7 @@
 // every file must come out exactly as a single-threaded save writes it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -100,13 +101,26 @@ std::shared_ptr<importData> BuildModel(int variant) {
 
 const char* const kForms[] = {".gltf", ".glb"};
 
-// Saves a freshly built model of `variant` through a new document.
-void Save(int variant, const std::string& path) {
+#if defined(_WIN32)
+// Windows renames nothing over a file that another handle has open, so there a
+// save that keeps meeting the other saves' handles of its target may fail,
+// leaving the file another one wrote.
+constexpr bool kMeetingSavesMayFail = true;
+#else
+constexpr bool kMeetingSavesMayFail = false;
+#endif
+
+// Saves a freshly built model of `variant` through a new document; true when
+// it failed as a save meeting others of the same target may.
+bool Save(int variant, const std::string& path, bool meetsOthers = false) {
   HostDocument document;
   std::shared_ptr<importData> data = BuildModel(variant);
   document.SetPath(path);
   document->SetImportData(data);
-  EXPECT_EQ(document->DoSave(), 0) << path;
+  const OVRAResult result = document->DoSave();
+  if (meetsOthers && kMeetingSavesMayFail && result == OVRA_FAILURE) return true;
+  EXPECT_EQ(result, 0) << path;
+  return false;
 }
 
 TEST(ParallelDocuments, EveryFileEqualsTheSingleThreadedSave) {
@@ -155,13 +169,15 @@ TEST(ParallelDocuments, SavesOfOneTargetLeaveOneCompleteFile) {
     const std::string expected = ovratest::ReadBytes(path);
     StartLine start(kThreads);
     std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
     for (int t = 0; t < kThreads; ++t)
       threads.emplace_back([&] {
         start.ArriveAndWait();
-        for (int round = 0; round < kRounds; ++round) Save(0, path);
+        for (int round = 0; round < kRounds; ++round) failed += Save(0, path, /*meetsOthers=*/true);
       });
     for (std::thread& thread : threads) thread.join();
     EXPECT_TRUE(ovratest::ReadBytes(path) == expected) << path;
+    EXPECT_LT(failed, kThreads * kRounds / 8) << "most saves get through";
   }
   EXPECT_EQ(ovratest::ListDir(folder.path()), (std::vector<std::string>{"shared.glb", "shared.gltf"}));
 }

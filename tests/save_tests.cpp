@@ -1,11 +1,13 @@
 // Saving a document: the files in both forms, read back by hand and with the
 // glTF library's loader, and the failures that must leave no broken file.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -129,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveForm,
 
 TEST_F(Save, EmptyModelHoldsOnlyTheAssetVersion) {
   ASSERT_EQ(SaveAs("empty.gltf"), 0);
-  EXPECT_EQ(ReadBytes(dir / "empty.gltf"), "{\n  \"asset\": {\n    \"version\": \"2.0\"\n  }\n}\n");
+  // Every line, the last one too, ends as the platform's text files end theirs.
+  EXPECT_EQ(ReadBytes(dir / "empty.gltf"), ovratest::PlatformLines("{\n  \"asset\": {\n    \"version\": \"2.0\"\n  }\n}\n"));
 
   ASSERT_EQ(SaveAs("empty.glb"), 0);
   const std::string bytes = ReadBytes(dir / "empty.glb");
@@ -263,6 +266,7 @@ TEST_F(Save, ModelIsUnchangedAndSavesTwiceAlike) {
   EXPECT_EQ(model().meshes[1].primitives.size(), 1u);
 }
 
+#if !defined(_WIN32)
 TEST_F(Save, NewFileGetsTheUmaskPermissions) {
   for (mode_t mask : {022, 077}) {
     std::filesystem::remove(dir / "perm.glb");
@@ -275,6 +279,7 @@ TEST_F(Save, NewFileGetsTheUmaskPermissions) {
     EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
   }
 }
+#endif
 
 TEST_F(Save, DocumentsSaveIntoOneFolderAtOnce) {
   std::vector<std::shared_ptr<importData>> models;
@@ -437,7 +442,8 @@ std::string LibraryWrite(const ovraglTF::Model& model, bool binary) {
   tinygltf::TinyGLTF writer;
   std::ostringstream out;
   EXPECT_TRUE(writer.WriteGltfSceneToStream(&plain, out, /*prettyPrint=*/true, /*writeBinary=*/binary));
-  return out.str();
+  // Its file holds the JSON form as a text-mode stream writes it.
+  return binary ? out.str() : ovratest::PlatformLines(out.str());
 }
 
 class SaveLikeTheLibrary : public Save, public ::testing::WithParamInterface<WriterCase> {};
@@ -458,6 +464,7 @@ TEST_P(SaveLikeTheLibrary, WritesItsBytesInBothForms) {
 INSTANTIATE_TEST_SUITE_P(Models, SaveLikeTheLibrary, ::testing::ValuesIn(kWriterCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+#if !defined(_WIN32)
 // A pipe cannot go back to complete a GLB's header: the save counts the JSON
 // text before writing it, and the reader gets the same bytes as a file does.
 TEST_F(Save, PipeGetsTheSameBytesAsAFile) {
@@ -472,6 +479,7 @@ TEST_F(Save, PipeGetsTheSameBytesAsAFile) {
   reader.join();
   EXPECT_TRUE(received == ReadBytes(dir / "a.glb")) << received.size() << " bytes";
 }
+#endif
 
 // --- Images ----------------------------------------------------------------
 
@@ -692,6 +700,7 @@ TEST_F(SaveOverExisting, SerialiserExceptionLeavesTargetAndModel) {
   EXPECT_EQ(model().meshes.at(0).primitives.size(), 1u);
 }
 
+#if !defined(_WIN32)
 TEST_F(SaveOverExisting, WriteFailingPartWayFailsAndLeavesTarget) {
   model().buffers[0].data.resize(1 << 20, 9);
   for (const std::string& target : targets) {
@@ -711,6 +720,7 @@ TEST_F(SaveOverExisting, WriteFailingPartWayFailsAndLeavesTarget) {
   }
   ExpectTargetsUntouched();
 }
+#endif
 
 // Refused before anything is written. Each case holds 4 GiB in memory, so it
 // runs only when OVRA_LARGE_TESTS is set.

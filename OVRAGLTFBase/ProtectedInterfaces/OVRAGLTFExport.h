@@ -1,3 +1,12 @@
-// The module's one export macro: everything else stays hidden.
+// The module's one export macro: everything else stays hidden. On Windows the
+// module's own build exports what it marks and every user imports it.
 #pragma once
-#define OVRAGLTF_EXPORT __attribute__((visibility("default")))
+#if defined(_WIN32)
+#  ifdef OVRAGLTFBase_EXPORTS
+#    define OVRAGLTF_EXPORT __declspec(dllexport)
+#  else
+#    define OVRAGLTF_EXPORT __declspec(dllimport)
+#  endif
+#else
+#  define OVRAGLTF_EXPORT __attribute__((visibility("default")))
+#endif

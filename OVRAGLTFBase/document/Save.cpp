@@ -7,6 +7,7 @@
 #include "OVRAGLTFDocument.h"
 #include "SaveInternal.h"
 #include "SceneWriter.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -30,8 +31,12 @@ int WriteModel(const ovraglTF::Model& model, const std::string& target, bool bin
   // pass for the cause.
   errno = 0;
   if (!file.Open(target)) return errno != 0 ? errno : EIO;
+  // The JSON form is text, with the platform's line ends; a GLB is bytes.
+  ovra::document::CrLfBuffer crLf(file.Stream().rdbuf());
+  std::ostream text(&crLf);
+  std::ostream& stream = !binary && ovra::document::kCrLfLineEnds ? text : file.Stream();
   int error = 0;
-  if (!ovra::document::WriteScene(model, file.Stream(), /*prettyPrint=*/true, /*writeBinary=*/binary))
+  if (!ovra::document::WriteScene(model, stream, /*prettyPrint=*/true, /*writeBinary=*/binary))
     error = file.WriteError() != 0 ? file.WriteError() : EFBIG;  // else the GLB outgrew its 32-bit lengths
   else if (!file.Commit())
     error = file.WriteError() != 0 ? file.WriteError() : errno != 0 ? errno : EIO;

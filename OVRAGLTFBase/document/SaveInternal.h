@@ -1,4 +1,4 @@
-// Helpers of DoSave: the file the platform writes (posix/), the checks made
+// Helpers of DoSave: the file the platform writes (posix/, windows/), the checks made
 // before anything is written, and the image guard.
 #pragma once
 #include <cstdint>
@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "OVRAGLTFModel.h"
+#if defined(_WIN32)
+#include "windows/ReplacingFile.h"
+#else
 #include "posix/ReplacingFile.h"
+#endif
 
 namespace ovra::document {
 

@@ -1,4 +1,8 @@
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <string>
 
@@ -7,12 +11,68 @@
 
 namespace {
 
+#if defined(_WIN32)
+// Windows separates folders with either slash; "C:name" is a name on drive C.
+constexpr const wchar_t* kSeparators = L"/\\:";
+#else
+constexpr const wchar_t* kSeparators = L"/";
+#endif
+
 std::wstring NameOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L'/');
+  const size_t slash = path.find_last_of(kSeparators);
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-bool NativePath(const OVRAString& path, std::string& out) { return path.toUTF8(out) && !out.empty(); }
+#if defined(_WIN32)
+
+// The text is UTF-16 already; one that UTF-8 cannot carry (a lone surrogate)
+// names no file.
+bool Attributes(const OVRAString& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+  std::string utf8;
+  return path.toUTF8(utf8) && !utf8.empty() &&
+         ::GetFileAttributesExW(path.wide().c_str(), GetFileExInfoStandard, &data) != 0;
+}
+
+// FILETIME counts 100 ns steps since 1601-01-01.
+int64_t UnixSeconds(const FILETIME& time) {
+  const uint64_t ticks = (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  constexpr int64_t kTicksPerSecond = 10000000;
+  constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+  return int64_t(ticks / kTicksPerSecond) - kSecondsFrom1601To1970;
+}
+
+bool Exists(const OVRAString& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  return Attributes(path, data);
+}
+
+bool ModificationTime(const OVRAString& path, int64_t& time) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!Attributes(path, data)) return false;
+  time = UnixSeconds(data.ftLastWriteTime);
+  return true;
+}
+
+#else
+
+bool Status(const OVRAString& path, struct stat& st) {
+  std::string native;
+  return path.toUTF8(native) && !native.empty() && ::stat(native.c_str(), &st) == 0;
+}
+
+bool Exists(const OVRAString& path) {
+  struct stat st {};
+  return Status(path, st);
+}
+
+bool ModificationTime(const OVRAString& path, int64_t& time) {
+  struct stat st {};
+  if (!Status(path, st)) return false;
+  time = static_cast<int64_t>(st.st_mtime);
+  return true;
+}
+
+#endif
 
 // The file that a handle without one stands for: its path cannot be obtained.
 class NoFile : public OVRAFile {
@@ -35,19 +95,10 @@ bool OVRAFilePath::HasLastExtensionIgnoringCase(const OVRAString& extension) con
   return GetLastExtension().equalsIgnoreCase(extension);
 }
 
-bool OVRAFilePath::DoesFileExist() const {
-  std::string native;
-  struct stat st {};
-  return NativePath(m_path, native) && ::stat(native.c_str(), &st) == 0;
-}
+bool OVRAFilePath::DoesFileExist() const { return Exists(m_path); }
 
 OVRAResult OVRAFilePath::GetLastModificationDate(int64_t& time) const {
-  std::string native;
-  struct stat st {};
-  if (OVRAHostTesting::Current().failModificationDate || !NativePath(m_path, native) ||
-      ::stat(native.c_str(), &st) != 0)
-    return OVRA_FAILURE;
-  time = static_cast<int64_t>(st.st_mtime);
+  if (OVRAHostTesting::Current().failModificationDate || !ModificationTime(m_path, time)) return OVRA_FAILURE;
   return OVRA_SUCCESS;
 }
 

@@ -8,6 +8,33 @@ namespace {
 
 bool IsSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
+// Where wchar_t has 16 bits (Windows), text is UTF-16: a code point past
+// 0xFFFF takes a surrogate pair.
+constexpr bool kUtf16 = sizeof(wchar_t) == 2;
+
+void PushCodePoint(std::wstring& out, uint32_t c) {
+  if (kUtf16 && c > 0xFFFF) {
+    out.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
+    out.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+  } else {
+    out.push_back(static_cast<wchar_t>(c));
+  }
+}
+
+// The code point at `i`, which a pair advances by two; 0xFFFFFFFF for a
+// surrogate without its partner.
+uint32_t CodePointAt(const std::wstring& text, size_t& i) {
+  const auto c = static_cast<uint32_t>(text[i]);
+  if (kUtf16 && c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+    const auto low = static_cast<uint32_t>(text[i + 1]);
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      ++i;
+      return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+    }
+  }
+  return IsSurrogate(c) ? 0xFFFFFFFF : c;
+}
+
 // Decodes UTF-8; each byte that does not start a valid sequence becomes an
 // unpaired surrogate 0xDC00 + byte.
 std::wstring DecodeUTF8(const unsigned char* s, size_t n) {
@@ -26,7 +53,7 @@ std::wstring DecodeUTF8(const unsigned char* s, size_t n) {
     static const uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
     ok = ok && c >= kMin[len] && c <= 0x10FFFF && !IsSurrogate(c);
     if (ok) {
-      out.push_back(static_cast<wchar_t>(c));
+      PushCodePoint(out, c);
       i += len;
     } else {
       out.push_back(static_cast<wchar_t>(0xDC00 + b));
@@ -70,9 +97,9 @@ OVRAResult OVRAString::convertToWideCharacter(wchar_t* buffer, size_t size) cons
 bool OVRAString::toUTF8(std::string& out) const {
   out.clear();
   out.reserve(m_text.size());
-  for (wchar_t wc : m_text) {
-    const auto c = static_cast<uint32_t>(wc);
-    if (IsSurrogate(c) || c > 0x10FFFF) return false;
+  for (size_t i = 0; i < m_text.size(); ++i) {
+    const uint32_t c = CodePointAt(m_text, i);
+    if (c > 0x10FFFF) return false;
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {

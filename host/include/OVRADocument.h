@@ -16,7 +16,7 @@ class OVRADocumentInformation;
 class OVRAExportRepresentation;
 class OVRAImportRepresentation;
 
-class OVRAHOST_API OVRADocument : public OVRAReferenceCount {
+class OVRAVARENTA_API OVRADocument : public OVRAReferenceCount {
 public:
   ~OVRADocument() override;
 

@@ -8,7 +8,7 @@
 #include "OVRAString.h"
 #include "OVRAValue.h"
 
-class OVRAHOST_API OVRADocumentInformation {
+class OVRAVARENTA_API OVRADocumentInformation {
 public:
   static const char* const FILE_NAME;
   static const char* const MODIFICATION_DATE;

@@ -6,7 +6,7 @@
 #include "OVRAHostExport.h"
 #include "OVRAResult.h"
 
-class OVRAHOST_API OVRARepType {
+class OVRAVARENTA_API OVRARepType {
 public:
   explicit OVRARepType(const char* name) : m_name(name ? name : "") {}
   bool operator==(const OVRARepType& other) const { return m_name == other.m_name; }
@@ -17,7 +17,7 @@ private:
   std::string m_name;
 };
 
-class OVRAHOST_API OVRARepTypes {
+class OVRAVARENTA_API OVRARepTypes {
 public:
   // Appends a type; one already held is not added twice.
   OVRAResult Add(const OVRARepType& type);

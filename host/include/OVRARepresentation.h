@@ -7,18 +7,19 @@
 
 class OVRADocument;
 
-class OVRAHOST_API OVRARepresentation : public OVRAReferenceCount {
+class OVRAVARENTA_API OVRARepresentation : public OVRAReferenceCount {
 public:
   // Factory exported by a representation library, looked up by name.
   using Factory = OVRAResult (*)(OVRADocument* document, OVRARepType& type, bool flag,
                                  OVRARepresentation*& representation);
 
-  // Opens lib<library>.so, finds `factory` in it and lets it make the object.
+  // Opens lib<library>.so (<library>.dll on Windows), finds `factory` in it and
+  // lets it make the object.
   // Fails with OVRA_FAILURE when the library or the factory is missing.
   static OVRAResult LoadRepresentation(const char* library, const char* factory,
                                        OVRADocument* document, OVRARepresentation*& representation,
                                        OVRARepType& type, bool flag);
 };
 
-class OVRAHOST_API OVRAExportRepresentation : public OVRARepresentation {};
-class OVRAHOST_API OVRAImportRepresentation : public OVRARepresentation {};
+class OVRAVARENTA_API OVRAExportRepresentation : public OVRARepresentation {};
+class OVRAVARENTA_API OVRAImportRepresentation : public OVRARepresentation {};

@@ -1,8 +1,7 @@
-#include <dlfcn.h>
-
 #include <string>
 
 #include "OVRAHostTesting.h"
+#include "OVRALibrary.h"
 #include "OVRARepresentation.h"
 
 OVRAResult OVRARepresentation::LoadRepresentation(const char* library, const char* factory,
@@ -13,11 +12,11 @@ OVRAResult OVRARepresentation::LoadRepresentation(const char* library, const cha
   if (hook) return hook(library, factory, document, representation, type, flag);
   if (!library || !factory) return OVRA_FAILURE;
 
-  const std::string file = std::string("lib") + library + ".so";
-  // The library stays loaded: the objects it makes live on after this call.
-  void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return OVRA_FAILURE;
-  auto make = reinterpret_cast<Factory>(::dlsym(handle, factory));
+  OVRALibrary loaded(OVRALibrary::FileName(library));
+  if (!loaded.IsOpen()) return OVRA_FAILURE;
+  auto make = reinterpret_cast<Factory>(loaded.Find(factory));
   if (!make) return OVRA_FAILURE;
+  // The library stays loaded: the objects it makes live on after this call.
+  loaded.Keep();
   return make(document, type, flag, representation);
 }

@@ -1,12 +1,15 @@
 #include "TestSupport.h"
 
+#if !defined(_WIN32)
 #include <sys/xattr.h>
+#endif
 
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace ovratest {
@@ -35,8 +38,18 @@ std::shared_ptr<importData> NewImportData() {
 }
 
 TempDir::TempDir() {
+#if defined(_WIN32)
+  // No mkdtemp: a random name, made only if nothing has it yet.
+  std::random_device random;
+  std::error_code ec;
+  for (int attempt = 0; attempt < 16 && m_path.empty(); ++attempt) {
+    const auto folder = std::filesystem::temp_directory_path() / ("ovra-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(folder, ec)) m_path = folder;
+  }
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "ovra-test-XXXXXX").string();
   if (::mkdtemp(pattern.data())) m_path = pattern;
+#endif
   EXPECT_FALSE(m_path.empty()) << "cannot create a temporary folder";
 }
 
@@ -69,6 +82,13 @@ std::string ReadBytes(const std::string& path) {
   return bytes.str();
 }
 
+std::string PlatformLines(std::string text) {
+#if defined(_WIN32)
+  for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.insert(at, 1, '\r');
+#endif
+  return text;
+}
+
 std::vector<std::string> ListDir(const std::filesystem::path& dir) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -78,6 +98,7 @@ std::vector<std::string> ListDir(const std::filesystem::path& dir) {
   return names;
 }
 
+#if !defined(_WIN32)
 std::string NobodyReadsAcl() {
   // Version 2, then entries of tag, permissions and id, little-endian, sorted by tag:
   // owner rw, user nobody r, group r, mask r, others nothing.
@@ -93,5 +114,6 @@ std::string Attribute(const std::string& path, const char* name) {
   value.resize(size > 0 ? size_t(size) : 0);
   return value;
 }
+#endif
 
 }  // namespace ovratest

@@ -40,7 +40,8 @@ public:
   TempDir();
   ~TempDir();
   const std::filesystem::path& path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+  // The path of `name` (UTF-8) in the folder, its bytes as given.
+  std::string operator/(const std::string& name) const { return m_path.u8string() + "/" + name; }
 
 private:
   std::filesystem::path m_path;
@@ -58,13 +59,17 @@ struct PrintedName {
 };
 
 std::string ReadBytes(const std::string& path);
+// `text` with each LF as the platform's text files end their lines: CR LF on Windows.
+std::string PlatformLines(std::string text);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListDir(const std::filesystem::path& dir);
 
+#if !defined(_WIN32)
 // The value of system.posix_acl_access for mode 0640 with read for nobody
 // besides: an ACL that no mode can stand for, so the file system keeps it.
 std::string NobodyReadsAcl();
 // The value of the extended attribute `name` of `path`; empty when it has none.
 std::string Attribute(const std::string& path, const char* name);
+#endif
 
 }  // namespace ovratest

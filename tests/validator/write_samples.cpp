@@ -18,7 +18,7 @@ bool Save(std::shared_ptr<importData> data, const std::filesystem::path& path) {
   OVRADocument* made = nullptr;
   if (OVRAGLTFCreateWriteDocument(made) != 0) return false;
   auto* document = static_cast<OVRAGLTFDocument*>(made);
-  document->SetFileHandle(OVRAFileHandle(new OVRAFile(OVRAFilePath(OVRAString(path.c_str(), "UTF8")))));
+  document->SetFileHandle(OVRAFileHandle(new OVRAFile(OVRAFilePath(OVRAString(path.u8string().c_str(), "UTF8")))));
   document->SetImportData(data);
   const bool saved = document->DoSave() == 0 && std::filesystem::exists(path);
   document->LowerReference();

@@ -1,6 +1,8 @@
 #include "Host.h"
 
-#include <dlfcn.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -12,13 +14,37 @@
 #include "Interrupt.h"
 #include "OVRADocumentInformation.h"
 #include "OVRAGLTFDocument.h"
+#include "OVRALibrary.h"
 #include "OVRAString.h"
 #include "Preflight.h"
 
 namespace ovra::tool {
 namespace {
 
-constexpr const char* kModule = "libOVRAGLTFBase.so";
+const std::string kModule = OVRALibrary::FileName("OVRAGLTFBase");
+
+// The folder of the running program, empty when it cannot be told.
+std::filesystem::path ProgramFolder() {
+#if defined(_WIN32)
+  std::wstring path(32768, L'\0');
+  const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+  if (length == 0 || length >= path.size()) return {};
+  path.resize(length);
+  return std::filesystem::path(path).parent_path();
+#else
+  std::error_code ec;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : program.parent_path();
+#endif
+}
+
+// The module beside the tool, else the one the platform's search finds.
+std::string ModulePath() {
+  std::error_code ec;
+  const std::filesystem::path folder = ProgramFolder();
+  const auto beside = folder / kModule;
+  return !folder.empty() && std::filesystem::exists(beside, ec) ? beside.u8string() : kModule;
+}
 
 bool HasExtension(const std::string& path, const wchar_t* extension) {
   return OVRAString(std::filesystem::path(path).extension().string().c_str(), "UTF8")
@@ -119,28 +145,19 @@ struct Module::EntryPoints {
 };
 
 Module::Module() : m_entry(std::make_unique<EntryPoints>()) {
-  std::error_code ec;
-  const auto beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / kModule;
-  const bool local = !ec && std::filesystem::exists(beside, ec);
-  m_handle = ::dlopen(local ? beside.c_str() : kModule, RTLD_NOW | RTLD_LOCAL);
-  if (!m_handle) throw Failure(kModule, std::string("cannot load the module: ") + ::dlerror());
-  m_entry->loader = reinterpret_cast<EntryPoints::Function>(::dlsym(m_handle, "OVRAGLTFLoader"));
-  m_entry->unloader = reinterpret_cast<EntryPoints::Function>(::dlsym(m_handle, "OVRAGLTFUnloader"));
-  m_entry->createWrite = reinterpret_cast<EntryPoints::Factory>(::dlsym(m_handle, "OVRAGLTFCreateWriteDocument"));
-  if (!m_entry->loader || !m_entry->unloader || !m_entry->createWrite) {
-    ::dlclose(m_handle);
+  m_library = std::make_unique<OVRALibrary>(ModulePath());
+  if (!m_library->IsOpen()) throw Failure(kModule, "cannot load the module: " + m_library->Error());
+  m_entry->loader = reinterpret_cast<EntryPoints::Function>(m_library->Find("OVRAGLTFLoader"));
+  m_entry->unloader = reinterpret_cast<EntryPoints::Function>(m_library->Find("OVRAGLTFUnloader"));
+  m_entry->createWrite = reinterpret_cast<EntryPoints::Factory>(m_library->Find("OVRAGLTFCreateWriteDocument"));
+  if (!m_entry->loader || !m_entry->unloader || !m_entry->createWrite)
     throw Failure(kModule, "the module lacks one of its entry points");
-  }
   const OVRAResult loaded = m_entry->loader();
-  if (!loaded.IsSuccess()) {
-    ::dlclose(m_handle);
-    throw Failure(kModule, "the module's loader failed: " + ResultText(loaded));
-  }
+  if (!loaded.IsSuccess()) throw Failure(kModule, "the module's loader failed: " + ResultText(loaded));
 }
 
 Module::~Module() {
   m_entry->unloader();  // its result is always 0 and there is nothing left to undo
-  ::dlclose(m_handle);
 }
 
 Module::Written Module::Write(const std::string& path, const Fill& fill) {

@@ -10,6 +10,8 @@
 
 #include "OVRAGLTFImportData.h"
 
+class OVRALibrary;
+
 namespace ovra::tool {
 
 // The module writes JSON for a .gltf name and GLB for anything else, in any
@@ -20,8 +22,9 @@ bool IsOutputName(const std::string& path);
 
 class Module {
 public:
-  // Loads libOVRAGLTFBase.so from beside the tool or else from the library
-  // path, and calls its loader. Throws Failure.
+  // Loads libOVRAGLTFBase.so (OVRAGLTFBase.dll on Windows) from beside the
+  // tool or else from the platform's search path, and calls its loader.
+  // Throws Failure.
   Module();
   // Calls the unloader.
   ~Module();
@@ -43,7 +46,7 @@ public:
 
 private:
   struct EntryPoints;
-  void* m_handle = nullptr;
+  std::unique_ptr<OVRALibrary> m_library;
   std::unique_ptr<EntryPoints> m_entry;
 };
 
