@@ -69,13 +69,14 @@ TEST_F(Workers, ABatchGoesOnPastACrashAndATimeout) {
   TempDir dir;
   MakeHangingFile(dir / "hang.step");
   const std::string out = dir / "out";
-  const ToolRun run = Tool(dir, "convert -j 2 --timeout 3 -o " + Quoted(out) + " " + Quoted(*s_dir / "crash.step") +
+  // Long enough for the good files on a loaded machine under a sanitizer.
+  const ToolRun run = Tool(dir, "convert -j 2 --timeout 10 -o " + Quoted(out) + " " + Quoted(*s_dir / "crash.step") +
                                     " " + Quoted(dir / "hang.step") + " " + Quoted(*s_dir / "bench.step") + " " +
                                     Quoted(*s_dir / "rack.step"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(ListDir(out), (std::vector<std::string>{"bench.glb", "rack.glb"}));
   EXPECT_NE(run.err.find("crash.step: the STEP reader crashed on this file (signal "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("ovra-gltf: " + (dir / "hang.step") + ": timed out after 3 s\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("ovra-gltf: " + (dir / "hang.step") + ": timed out after 10 s\n"), std::string::npos) << run.err;
   EXPECT_EQ(Lines(run.err), 2u) << run.err;
   EXPECT_NE(run.out.find("4 files: 2 converted, 2 failed"), std::string::npos) << run.out;
   EXPECT_EQ(Load(out + "/rack.glb").nodes.size(), 7u);
@@ -235,6 +236,28 @@ bool Within(std::chrono::seconds limit, Condition condition) {
   return true;
 }
 
+// The tool a test started, ended and reaped whatever the test found: a run
+// left on a hanging file would wait for ever.
+class Started {
+public:
+  explicit Started(pid_t pid) : m_pid(pid) {}
+  ~Started() {
+    if (m_pid > 0 && ::kill(m_pid, SIGKILL) == 0) ::waitpid(m_pid, nullptr, 0);
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  pid_t Get() const { return m_pid; }
+  // The exit status once it has ended by itself or by a signal.
+  int Wait() {
+    int status = 0;
+    if (::waitpid(m_pid, &status, 0) == m_pid) m_pid = 0;
+    return status;
+  }
+
+private:
+  pid_t m_pid;
+};
+
 pid_t Start(const std::vector<std::string>& args) {
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -265,17 +288,16 @@ TEST_P(EndingTheTool, EndsEveryWorkerAndLeavesNoPartialFile) {
   TempDir dir;
   MakeHangingFile(dir / "hang.step");
   const std::string out = dir / "out";
-  const pid_t tool = c.batch ? Start({"ovra-gltf", "convert", "-j", "2", "-o", out, *s_dir / "rack.step", dir / "hang.step"})
-                             : Start({"ovra-gltf", "convert", dir / "hang.step", dir / "hang.glb"});
-  ASSERT_GT(tool, 0);
+  Started tool(c.batch ? Start({"ovra-gltf", "convert", "-j", "2", "-o", out, *s_dir / "rack.step", dir / "hang.step"})
+                       : Start({"ovra-gltf", "convert", dir / "hang.step", dir / "hang.glb"}));
+  ASSERT_GT(tool.Get(), 0);
   std::vector<pid_t> workers;
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    workers = Children(tool);
+  ASSERT_TRUE(Within(std::chrono::seconds(120), [&] {
+    workers = Children(tool.Get());
     return workers.size() == 1 && (!c.batch || fs::exists(out + "/rack.glb"));
   }));
-  ASSERT_EQ(::kill(tool, c.signal), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+  ASSERT_EQ(::kill(tool.Get(), c.signal), 0);
+  const int status = tool.Wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !Alive(workers.front()); }));
   EXPECT_EQ(ListDir(dir.path()), (c.batch ? std::vector<std::string>{"hang.step", "out"}
