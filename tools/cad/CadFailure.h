@@ -4,4 +4,5 @@
 
 namespace ovra::cad {
 using Failure = ovra::tool::Failure;
+using ovra::tool::OutOfMemory;
 }  // namespace ovra::cad

@@ -5,11 +5,13 @@
 #include <set>
 
 #include <Standard_Failure.hxx>
+#include <Standard_OutOfMemory.hxx>
 #include <XCAFApp_Application.hxx>
 
 #include "AssemblyTree.h"
 #include "CadReader.h"
 #include "CadFailure.h"
+#include "Finite.h"
 #include "Tessellation.h"
 
 namespace ovra::cad {
@@ -78,6 +80,12 @@ int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, con
     const int root = Convert(data, input, options, progress, counted);
     if (stats) *stats = counted;
     return root;
+  } catch (const NotFinite&) {
+    throw Failure(input, kNotFinite);
+  } catch (const Standard_OutOfMemory&) {
+    throw OutOfMemory(input);
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory(input);
   } catch (const Standard_Failure& failure) {
     // Open CASCADE's own exceptions: a reader or the mesher gave up on the file.
     const char* message = failure.GetMessageString();

@@ -50,8 +50,9 @@ struct CadStats {
 // of its own: the caller gives it the unit (stats' metresPerUnit) and the up
 // axis. Parts whose faces yield no triangle are left out with a warning.
 // Throws the tool's Failure naming the file and the reason when the file
-// cannot be read, holds no shape or has parts with faces but none that
-// yields a triangle.
+// cannot be read, holds no shape, has parts with faces but none that yields
+// a triangle, or holds coordinates that are not finite, and its OutOfMemory
+// when memory runs out.
 int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
                 const ProgressFn& progress, CadStats* stats = nullptr);
 

@@ -20,7 +20,9 @@
 
 #include "CadFailure.h"
 #include "FileProgress.h"
+#include "Finite.h"
 #include "ReadProgress.h"
+#include "StepColours.h"
 
 namespace ovra::cad {
 namespace {
@@ -115,6 +117,8 @@ void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progr
   Read(reader, path, "STEP", progress);
   if (const uint64_t after = TextAfterEnd(path))
     cad.warnings.push_back(std::to_string(after) + " bytes after END-ISO-10303-21; are ignored");
+  for (const std::string& clamped : ClampStepColours(reader.ChangeReader().StepModel()))
+    cad.warnings.push_back(clamped);
   Transfer(reader, cad.document, path, progress);
   cad.products = ReadProducts(reader, cad.document);
 }
@@ -132,13 +136,14 @@ CadDocument ReadCadFile(const std::string& path, const ProgressFn& progress) {
     TDF_LabelSequence free;
     XCAFDoc_DocumentTool::ShapeTool(cad.document->Main())->GetFreeShapes(free);
     if (free.IsEmpty()) throw Failure(path, "the file holds no shape");
+    Standard_Real unit = 0;
+    if (XCAFDoc_DocumentTool::GetLengthUnit(cad.document, unit) && unit > 0) cad.metresPerUnit = unit;
+    if (!std::isfinite(cad.metresPerUnit)) throw Failure(path, kNotFinite);
   } catch (...) {
     // The application keeps every open document: a batch must not pile up refused ones.
     XCAFApp_Application::GetApplication()->Close(cad.document);
     throw;
   }
-  Standard_Real unit = 0;
-  if (XCAFDoc_DocumentTool::GetLengthUnit(cad.document, unit) && unit > 0) cad.metresPerUnit = unit;
   return cad;
 }
 

@@ -16,7 +16,8 @@ struct CadDocument {
   double metresPerUnit = 0.001;
   // Part numbers and descriptions; STEP files only.
   Products products;
-  // What the reader passed over: text after a STEP file's end.
+  // What the reader passed over or changed: text after a STEP file's end,
+  // colours clamped to 0 to 1.
   std::vector<std::string> warnings;
 };
 

@@ -1,7 +1,8 @@
 #include "Materials.h"
 
-#include <TCollection_AsciiString.hxx>
+#include <cstdio>
 
+#include "Finite.h"
 #include "OVRAGLTFUtilities.h"
 
 namespace ovra::cad {
@@ -17,10 +18,16 @@ ovraglTF::Material Plain(const std::string& name, std::vector<double> colour) {
   return material;
 }
 
-// The colour as the file gives it (sRGB hex) and its opacity, for people reading the file.
-std::string Name(const Quantity_ColorRGBA& colour) {
-  std::string name = Quantity_Color::ColorToHex(colour.GetRGB()).ToCString();
-  if (colour.Alpha() < 1.0f) name += " alpha " + std::to_string(colour.Alpha()).substr(0, 4);
+// The colour as the file gives it (sRGB hex) and its opacity, for people
+// reading the file; `rgba` is within 0 to 1, and the buffer fits any int.
+std::string Name(const std::array<float, 4>& rgba) {
+  const auto byte = [](float linear) {
+    return static_cast<int>(Quantity_Color::Convert_LinearRGB_To_sRGB(double(linear)) * 255.0 + 0.5);
+  };
+  char hex[40];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", byte(rgba[0]), byte(rgba[1]), byte(rgba[2]));
+  std::string name = hex;
+  if (rgba[3] < 1.0f) name += " alpha " + std::to_string(rgba[3]).substr(0, 4);
   return name;
 }
 
@@ -35,11 +42,12 @@ int Materials::For(const std::optional<Quantity_ColorRGBA>& colour, int node) {
     return m_default;
   }
   const Quantity_Color& rgb = colour->GetRGB();
-  const std::array<float, 4> key = {static_cast<float>(rgb.Red()), static_cast<float>(rgb.Green()),
-                                    static_cast<float>(rgb.Blue()), colour->Alpha()};
+  const auto component = [](double value, double fallback) { return static_cast<float>(Clamped(value, fallback)); };
+  const std::array<float, 4> key = {component(rgb.Red(), 0), component(rgb.Green(), 0), component(rgb.Blue(), 0),
+                                    component(colour->Alpha(), 1)};
   const auto found = m_byColour.find(key);
   if (found != m_byColour.end()) return found->second;
-  ovraglTF::Material material = Plain(Name(*colour), {key[0], key[1], key[2], key[3]});
+  ovraglTF::Material material = Plain(Name(key), {key[0], key[1], key[2], key[3]});
   return m_byColour[key] = OVRAGLTFUtilities::Add(m_data, material, node);
 }
 

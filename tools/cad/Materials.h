@@ -17,7 +17,8 @@ public:
 
   // The material of `colour`, or the neutral default without one; added for
   // `node` when the colour is new, so that a colour with alpha below one
-  // comes out blended.
+  // comes out blended. Components outside 0 to 1, which the readers' own
+  // checks should never let through, are clamped here too.
   int For(const std::optional<Quantity_ColorRGBA>& colour, int node);
   // The one dark material of every part's edge lines.
   int Edges();

@@ -13,6 +13,7 @@
 
 #include "BufferArrays.h"
 #include "EdgeLines.h"
+#include "Finite.h"
 #include "OVRAGLTFUtilities.h"
 #include "Names.h"
 
@@ -65,7 +66,7 @@ struct GeometryWriter::Group {
     for (Standard_Integer n = face.NodeLower(); n <= face.NodeUpper(); ++n) {
       const gp_Pnt p = face.NodeTransformed(n);
       const gp_Dir d = face.NormalTransformed(n);
-      for (double v : {p.X(), p.Y(), p.Z(), d.X(), d.Y(), d.Z()}) vertices.push_back(static_cast<float>(v));
+      for (double v : {p.X(), p.Y(), p.Z(), d.X(), d.Y(), d.Z()}) vertices.push_back(ToFloat(v));
     }
     for (Standard_Integer t = face.ElemLower(); t <= face.ElemUpper(); ++t) {
       const Poly_Triangle triangle = face.TriangleOriented(t);

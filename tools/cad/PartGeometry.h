@@ -42,7 +42,8 @@ public:
   GeometryWriter(std::shared_ptr<importData>& data, bool edges) : m_data(data), m_edges(edges) {}
 
   // The part's geometry, written on the first request for its label. The part
-  // must have been tessellated; faces without triangles are left out.
+  // must have been tessellated; faces without triangles are left out. Throws
+  // NotFinite for a vertex or normal that a float cannot hold.
   const PartGeometry& For(const TDF_Label& part);
   // The edges of every part written so far, each part once.
   uint64_t EdgeCount() const { return m_edgeCount; }

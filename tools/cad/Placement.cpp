@@ -1,11 +1,13 @@
 #include "Placement.h"
 
+#include "Finite.h"
+
 namespace ovra::cad {
 
 Matrix ToMatrix(const gp_Trsf& trsf) {
   Matrix matrix{};
   for (int column = 0; column < 4; ++column) {
-    for (int row = 0; row < 3; ++row) matrix[column * 4 + row] = static_cast<float>(trsf.Value(row + 1, column + 1));
+    for (int row = 0; row < 3; ++row) matrix[column * 4 + row] = ToFloat(trsf.Value(row + 1, column + 1));
   }
   matrix[15] = 1.0f;
   return matrix;

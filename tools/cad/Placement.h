@@ -8,7 +8,7 @@ namespace ovra::cad {
 
 using Matrix = std::array<float, 16>;
 
-// The transformation in glTF's column-major order.
+// The transformation in glTF's column-major order. Throws NotFinite.
 Matrix ToMatrix(const gp_Trsf& trsf);
 
 // Exactly the identity, which a node need not state.

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "CadFailure.h"
+#include "Finite.h"
 
 namespace ovra::cad {
 namespace {
@@ -74,7 +75,9 @@ std::vector<PartShape> Tessellate(const std::vector<PartShape>& parts, const Mod
     if (progress) progress("meshing", i, parts.size());
     const PartShape& part = parts[i];
     if (!HasFaces(part.shape)) continue;
-    const double deflection = PartDeflection(options.linearDeflection, Diagonal(part.shape), model);
+    const double size = Diagonal(part.shape);
+    if (!std::isfinite(size)) throw NotFinite{};  // the mesher would take it as its tolerance
+    const double deflection = PartDeflection(options.linearDeflection, size, model);
     BRepMesh_IncrementalMesh mesher(part.shape, deflection, false, options.angularDeflection,
                                     options.parallel && kMayRunInParallel);
     if (HasTriangles(part.shape)) ++meshed;

@@ -103,7 +103,7 @@ void ConvertItem(Module& module, const ConvertCommand& command, const BatchItem&
   } catch (const Failure& failure) {
     report.Failed(item, failure.Line());
   } catch (const std::bad_alloc&) {
-    report.Failed(item, "ovra-gltf: " + item.input + ": out of memory");
+    report.Failed(item, OutOfMemory(item.input).Line());
   } catch (const std::exception& error) {
     report.Failed(item, "ovra-gltf: " + item.input + ": " + error.what());
   }

@@ -19,7 +19,8 @@ struct Converted {
 };
 
 // Reads `input` with the reader its extension names and writes `output`.
-// Throws Failure; no output file is left when it does.
+// Throws Failure (OutOfMemory when memory runs out); no output file is left
+// when it does.
 Converted ConvertFile(Module& module, const std::string& input, const std::string& output,
                       const ConvertOptions& options, ProgressSink* progress = nullptr);
 

@@ -50,6 +50,11 @@ int ReadStl(std::shared_ptr<importData>& data, Conversion& conversion) {
     conversion.warnings.push_back(Count(mesh.padding, "byte") + " after the last of the " +
                                   Count(mesh.triangles, "triangle") + " the header announces, ignored");
   }
+  if (stats.merged) {
+    conversion.warnings.push_back(std::to_string(mesh.solids.size()) + " solids merged into " +
+                                  std::to_string(stats.nodes) + " nodes of up to " + std::to_string(kSolidsPerStlNode) +
+                                  " solids each (more than " + std::to_string(kMaxSolidNodes) + " solids)");
+  }
   return root;
 }
 

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   } catch (const Failure& failure) {
     std::cerr << failure.Line() << "\n";
   } catch (const std::bad_alloc&) {
-    std::cerr << "ovra-gltf: out of memory\n";
+    std::cerr << "ovra-gltf: not enough memory\n";
   } catch (const std::exception& error) {
     std::cerr << "ovra-gltf: " << error.what() << "\n";
   }
