@@ -5,6 +5,7 @@
 // RWGltf_CafWriter. One process per run, so that each peak is its own.
 //
 //   cad_convert generate DIR             writes assembly.step and faces.step
+//   cad_convert placements N OUT.step    writes one assembly placing one box N times
 //   cad_convert tool|anchor IN.step OUT.glb
 //   cad_convert occt IN.step OUT.glb     Open CASCADE alone at its usual settings
 //   cad_convert count OUT.glb...         "FILE stored placed" triangles, a line each
@@ -122,6 +123,17 @@ void WriteAssembly(const std::string& path) {
   const TDF_Label plant = writer.shapes->NewShape();
   TDataStd_Name::Set(plant, "plant");
   for (int r = 0; r < 100; ++r) writer.shapes->AddComponent(plant, row, At(0, 50 * r, 0));
+  writer.Write(path);
+}
+
+// One assembly that places one box `count` times, side by side: the case whose
+// reading grows with the square of the placements (bench/cad_placements.sh).
+void WritePlacements(int count, const std::string& path) {
+  Writer writer;
+  const TDF_Label box = writer.Part(BRepPrimAPI_MakeBox(1, 1, 1).Shape(), "box", 0.6, 0.6, 0.6);
+  const TDF_Label top = writer.shapes->NewShape();
+  TDataStd_Name::Set(top, "boxes");
+  for (int i = 0; i < count; ++i) writer.shapes->AddComponent(top, box, At(2 * (i % 100), 2 * (i / 100), 0));
   writer.Write(path);
 }
 
@@ -252,6 +264,10 @@ int main(int argc, char** argv) {
       WriteFaces(std::string(argv[2]) + "/faces.step");
       return 0;
     }
+    if (mode == "placements" && argc == 4) {
+      WritePlacements(std::stoi(argv[2]), argv[3]);
+      return 0;
+    }
     if ((mode == "tool" || mode == "anchor") && argc == 4) return Run(mode, argv[2], argv[3]);
     if (mode == "occt" && argc == 4) return RunOcct(argv[2], argv[3]);
     if (mode == "count") return Count(argc, argv);
@@ -259,6 +275,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cad_convert: %s\n", error.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: cad_convert generate DIR | tool|anchor|occt IN.step OUT.glb | count OUT.glb...\n");
+  std::fprintf(stderr,
+               "usage: cad_convert generate DIR | placements N OUT.step | tool|anchor|occt IN.step OUT.glb | "
+               "count OUT.glb...\n");
   return 2;
 }

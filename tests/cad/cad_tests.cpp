@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 
 #include "CadFixtures.h"
@@ -521,6 +522,70 @@ INSTANTIATE_TEST_SUITE_P(
                       Broken{"not_iges", "notes.igs", [](const TempDir&) { return std::string("meeting notes\n"); },
                              "not a readable IGES file"},
                       Broken{"missing", "missing.step", nullptr, "cannot read: No such file or directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- values of the file out of range ----------------------------------------------
+
+// The test assembly's STEP text with the first match of `pattern` replaced.
+struct Value {
+  const char* name;
+  const char* pattern;
+  const char* replacement;
+  bool refused;  // else converted with a warning
+};
+
+void PrintTo(const Value& value, std::ostream* os) { *os << value.name; }
+
+class FileValue : public ::testing::TestWithParam<Value> {};
+
+TEST_P(FileValue, IsClampedWithAWarningOrRefusesTheFile) {
+  const Value& value = GetParam();
+  TempDir dir;
+  ovratest::WriteTestAssembly(dir / "whole.step");
+  const std::string whole = ovratest::ReadBytes(dir / "whole.step");
+  const std::string changed =
+      std::regex_replace(whole, std::regex(value.pattern), value.replacement, std::regex_constants::format_first_only);
+  ASSERT_NE(changed, whole) << value.pattern;
+  const std::string in = dir / "value.step", out = dir / "value.gltf";
+  ovratest::Write(in, changed);
+  const ovratest::ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(out));
+  if (value.refused) {
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "ovra-gltf: " + in + ": the file holds coordinates that are not finite numbers (NaN or infinity)\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+    return;
+  }
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("outside 0 to 1 clamped in 1 entity"), std::string::npos) << run.err;
+  const tinygltf::Model model = ovratest::Load(out);
+  ASSERT_EQ(model.materials.size(), 4u);
+  for (const auto& material : model.materials) {
+    EXPECT_TRUE(std::regex_match(material.name, std::regex("#[0-9A-F]{6}( alpha [01]\\.[0-9]{2})?"))) << material.name;
+    for (double c : material.pbrMetallicRoughness.baseColorFactor) {
+      EXPECT_GE(c, 0.0) << material.name;
+      EXPECT_LE(c, 1.0) << material.name;
+    }
+  }
+}
+
+// Numbers as STEP writes them; 1.E+309 reads as infinity, 1.E+60 is finite but no float.
+const char kColour[] = R"(COLOUR_RGB\('[^']*',[^,]+,)";
+const char kTransparency[] = R"(SURFACE_STYLE_TRANSPARENT\([^)]+\))";
+const char kBaseCorner[] = R"(\(0\.0*,60\.0*,10\.0*\))";   // a vertex of the base
+const char kPinPlacement[] = R"(\(50\.0*,30\.0*,10\.0*\))";  // where pin-2 stands
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileValue,
+    ::testing::Values(Value{"colour_infinite", kColour, "COLOUR_RGB('',1.E+309,", false},
+                      Value{"colour_above_one", kColour, "COLOUR_RGB('',2.5,", false},
+                      Value{"colour_negative", kColour, "COLOUR_RGB('',-3.,", false},
+                      Value{"transparency_above_one", kTransparency, "SURFACE_STYLE_TRANSPARENT(5.)", false},
+                      Value{"transparency_negative", kTransparency, "SURFACE_STYLE_TRANSPARENT(-2.)", false},
+                      Value{"transparency_infinite", kTransparency, "SURFACE_STYLE_TRANSPARENT(-1.E+309)", false},
+                      Value{"vertex_beyond_float", kBaseCorner, "(0.,1.E+60,10.)", true},
+                      Value{"placement_beyond_float", kPinPlacement, "(50.,1.E+60,10.)", true},
+                      Value{"placement_infinite", kPinPlacement, "(50.,1.E+309,10.)", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

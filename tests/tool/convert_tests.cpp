@@ -236,6 +236,8 @@ TEST(Solids, EachBecomesANamedChildOfTheFileRoot) {
     EXPECT_EQ(root.mesh, -1);
     EXPECT_EQ(root.matrix.size(), 16u);
     ASSERT_EQ(root.children.size(), 3u);
+    // Every primitive's positions in one view, its indices in another: records stay few beside the triangles.
+    EXPECT_EQ(model.bufferViews.size(), std::string(form).empty() ? 2u : 1u) << form;
     const size_t triangles[3] = {12, 4, 0};
     const char* names[3] = {"left block", "right", "empty"};
     for (int i = 0; i < 3; ++i) {
@@ -251,6 +253,51 @@ TEST(Solids, EachBecomesANamedChildOfTheFileRoot) {
     }
   }
 }
+
+// Past 10^4 solids, each thousand in file order becomes one node, with a warning.
+struct ManySolids {
+  size_t solids;
+  std::vector<std::string> children;  // the first and the last
+  size_t childCount;
+  bool merged;
+};
+
+void PrintTo(const ManySolids& many, std::ostream* os) { *os << many.solids << " solids"; }
+
+class ManySolidsTest : public ::testing::TestWithParam<ManySolids> {};
+
+TEST_P(ManySolidsTest, BecomeOneNodeEachUpToTenThousandThenOneEachThousand) {
+  const ManySolids& many = GetParam();
+  TempDir dir;
+  std::string text;
+  std::vector<Facet> facet = {Tetrahedron().front()};
+  for (size_t i = 0; i < many.solids; ++i) {
+    for (auto& vertex : facet[0].vertices) vertex[0] += 1.0f;  // no two alike, so nothing welds across solids
+    text += AsciiStl(facet, true, "s" + std::to_string(i + 1));
+  }
+  Write(dir / "many.stl", text);
+  const ToolRun run = Tool(dir, "convert " + Quoted(dir / "many.stl") + " " + Quoted(dir / "many.glb"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("merged") != std::string::npos, many.merged) << run.err;
+  const tinygltf::Model model = Load(dir / "many.glb");
+  const tinygltf::Node& root = model.nodes.at(model.scenes.at(0).nodes.at(0));
+  ASSERT_EQ(root.children.size(), many.childCount);
+  EXPECT_EQ(model.nodes.at(root.children.front()).name, many.children.front());
+  EXPECT_EQ(model.nodes.at(root.children.back()).name, many.children.back());
+  EXPECT_EQ(model.bufferViews.size(), 2u);
+  size_t triangles = 0;
+  for (int child : root.children) {
+    const auto& primitive = model.meshes.at(model.nodes.at(child).mesh).primitives.at(0);
+    ExpectExactBounds(model, primitive.attributes.at("POSITION"));
+    triangles += Triangles(model, primitive).size();
+  }
+  EXPECT_EQ(triangles, many.solids);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ManySolidsTest,
+                         ::testing::Values(ManySolids{10000, {"s1", "s10000"}, 10000, false},
+                                           ManySolids{10001, {"many-1-1000", "many-10001-10001"}, 11, true}),
+                         [](const auto& info) { return "solids" + std::to_string(info.param.solids); });
 
 TEST(Solids, AnEmptyFileGivesANamedNodeWithoutMesh) {
   TempDir dir;

@@ -94,4 +94,16 @@ int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, con
   }
 }
 
+bool IsOutOfMemory(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const Standard_OutOfMemory&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace ovra::cad

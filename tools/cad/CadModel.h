@@ -1,6 +1,7 @@
 // CAD assemblies (STEP, IGES) into a document's model, through the utilities only.
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,5 +56,9 @@ struct CadStats {
 // when memory runs out.
 int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
                 const ProgressFn& progress, CadStats* stats = nullptr);
+
+// True when `error` is an allocation that failed: std::bad_alloc or Open
+// CASCADE's Standard_OutOfMemory.
+bool IsOutOfMemory(const std::exception_ptr& error);
 
 }  // namespace ovra::cad

@@ -13,6 +13,7 @@
 #include "Progress.h"
 #include "Sample.h"
 #include "Worker.h"
+#include "Unrecoverable.h"
 
 namespace ovra::tool {
 namespace {
@@ -32,6 +33,7 @@ int ConvertOne(const ConvertCommand& command) {
   CheckInput(input);
   CheckOutputFile(command.output);
   RemoveOnInterrupt removeOnInterrupt(command.output);
+  const ConvertingFile converting(input);
   Module module;
   // The progress line is gone before the report below takes its place.
   const Converted converted = [&] {

@@ -114,4 +114,8 @@ void SaveWindow::RemoveMade() const {
   if (m_made && IsFile(m_path.c_str(), m_device, m_inode)) ::unlink(m_path.c_str());
 }
 
+void RemoveGuardedOutput() {
+  if (g_owned && IsFile(g_path, g_device, g_inode)) ::unlink(g_path);
+}
+
 }  // namespace ovra::tool

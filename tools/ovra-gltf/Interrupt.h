@@ -53,4 +53,8 @@ private:
   ino_t m_inode = 0;
 };
 
+// Removes the output a RemoveOnInterrupt guards now, if one does, for an end
+// that no signal brings; async-signal-safe, and allocates nothing.
+void RemoveGuardedOutput();
+
 }  // namespace ovra::tool

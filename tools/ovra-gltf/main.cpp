@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Failure.h"
+#include "Unrecoverable.h"
 #include "Usage.h"
 #include "WorkerMain.h"
 #include "WorkerProtocol.h"
@@ -30,6 +31,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallTerminateHandler();
   // The tool started by itself to convert one file: no command line to read.
   if (argc > 1 && std::string(argv[1]) == kWorkerCommand) return RunWorker(argc, argv);
   try {
