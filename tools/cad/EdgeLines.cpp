@@ -12,6 +12,8 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include "Finite.h"
+
 namespace ovra::cad {
 namespace {
 
@@ -29,7 +31,7 @@ bool IsSeam(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces) {
 class Lines {
 public:
   uint32_t Vertex(const gp_Pnt& p) {
-    const std::array<float, 3> key = {float(p.X()), float(p.Y()), float(p.Z())};
+    const std::array<float, 3> key = {ToFloat(p.X()), ToFloat(p.Y()), ToFloat(p.Z())};
     const auto [found, added] = m_vertices.emplace(key, uint32_t(m_positions.size()));
     if (added) m_positions.push_back(key);
     return found->second;
