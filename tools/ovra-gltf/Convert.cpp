@@ -39,25 +39,16 @@ Converted ConvertFile(Module& module, const std::string& input, const std::strin
   if (!format) throw Failure(input, "not a file ovra-gltf reads (its name must end in " + KnownExtensions() + ")");
   Conversion conversion{input, output, options, progress, 0, 0, 0, "", {}};
   Converted converted;
-<<<<<<< HEAD
-  converted.written = module.Write(output, [&](std::shared_ptr<importData>& data) {
-    PrepareModel(data);
-    if (options.web.Any()) return ReadForWeb(data, *format, conversion);
-    return format->read(data, conversion);
-  });
-=======
   try {
     converted.written = module.Write(output, [&](std::shared_ptr<importData>& data) {
-      data->model->scenes.emplace_back();
-      data->model->defaultScene = 0;
-      data->model->asset.generator = "ovra-gltf convert";
+      PrepareModel(data);
+      if (options.web.Any()) return ReadForWeb(data, *format, conversion);
       return format->read(data, conversion);
     });
   } catch (const std::bad_alloc&) {
     // In the reader, the model's building or the module's save alike.
     throw OutOfMemory(input);
   }
->>>>>>> b9cbe86 (CAD and STL input checked before it reaches a library or the module: STEP colours and transparencies clamped with a warning, coordinates a float cannot hold refuse the file, material names from our own formatting; out of memory named as such; many STL solids share two views, past 10^4 merged a thousand a node)
   converted.triangles = conversion.triangles;
   converted.parts = conversion.parts;
   converted.leftOut = conversion.leftOut;
