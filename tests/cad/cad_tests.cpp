@@ -2,13 +2,14 @@
 // tool converts them, the glTF library reads the results back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include "CadFixtures.h"
@@ -526,15 +527,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- values of the file out of range ----------------------------------------------
 
-// The test assembly's STEP text with the first match of `pattern` replaced.
+// The test assembly's STEP text with the text from the first `anchor` up to
+// and with the first `end` after it replaced (the anchor alone without one).
 struct Value {
   const char* name;
-  const char* pattern;
+  const char* anchor;
+  const char* end;
   const char* replacement;
   bool refused;  // else converted with a warning
 };
 
 void PrintTo(const Value& value, std::ostream* os) { *os << value.name; }
+
+// "#RRGGBB", with " alpha 0.40" below 1: the tool's own naming of a colour.
+bool IsColourName(const std::string& name) {
+  const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  if (name.size() < 7 || name[0] != '#' || !std::all_of(name.begin() + 1, name.begin() + 7, hex)) return false;
+  const std::string rest = name.substr(7);
+  return rest.empty() || (rest.size() == 11 && rest.compare(0, 7, " alpha ") == 0 && rest[8] == '.');
+}
 
 class FileValue : public ::testing::TestWithParam<Value> {};
 
@@ -542,12 +553,15 @@ TEST_P(FileValue, IsClampedWithAWarningOrRefusesTheFile) {
   const Value& value = GetParam();
   TempDir dir;
   ovratest::WriteTestAssembly(dir / "whole.step");
-  const std::string whole = ovratest::ReadBytes(dir / "whole.step");
-  const std::string changed =
-      std::regex_replace(whole, std::regex(value.pattern), value.replacement, std::regex_constants::format_first_only);
-  ASSERT_NE(changed, whole) << value.pattern;
+  std::string text = ovratest::ReadBytes(dir / "whole.step");
+  const size_t at = text.find(value.anchor);
+  ASSERT_NE(at, std::string::npos) << value.anchor;
+  const size_t after = at + std::strlen(value.anchor);
+  const size_t end = *value.end ? text.find(value.end, after) + std::strlen(value.end) : after;
+  ASSERT_GT(end, at);
+  text.replace(at, end - at, value.replacement);
   const std::string in = dir / "value.step", out = dir / "value.gltf";
-  ovratest::Write(in, changed);
+  ovratest::Write(in, text);
   const ovratest::ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(out));
   if (value.refused) {
     EXPECT_EQ(run.exitCode, 1);
@@ -561,7 +575,7 @@ TEST_P(FileValue, IsClampedWithAWarningOrRefusesTheFile) {
   const tinygltf::Model model = ovratest::Load(out);
   ASSERT_EQ(model.materials.size(), 4u);
   for (const auto& material : model.materials) {
-    EXPECT_TRUE(std::regex_match(material.name, std::regex("#[0-9A-F]{6}( alpha [01]\\.[0-9]{2})?"))) << material.name;
+    EXPECT_TRUE(IsColourName(material.name)) << material.name;
     for (double c : material.pbrMetallicRoughness.baseColorFactor) {
       EXPECT_GE(c, 0.0) << material.name;
       EXPECT_LE(c, 1.0) << material.name;
@@ -570,22 +584,22 @@ TEST_P(FileValue, IsClampedWithAWarningOrRefusesTheFile) {
 }
 
 // Numbers as STEP writes them; 1.E+309 reads as infinity, 1.E+60 is finite but no float.
-const char kColour[] = R"(COLOUR_RGB\('[^']*',[^,]+,)";
-const char kTransparency[] = R"(SURFACE_STYLE_TRANSPARENT\([^)]+\))";
-const char kBaseCorner[] = R"(\(0\.0*,60\.0*,10\.0*\))";   // a vertex of the base
-const char kPinPlacement[] = R"(\(50\.0*,30\.0*,10\.0*\))";  // where pin-2 stands
+constexpr const char* kColour = "COLOUR_RGB('',";
+constexpr const char* kTransparency = "SURFACE_STYLE_TRANSPARENT(";
+constexpr const char* kBaseCorner = "(0.,60.,10.)";   // a vertex of the base
+constexpr const char* kPinPlacement = "(50.,30.,10.)";  // where pin-2 stands
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FileValue,
-    ::testing::Values(Value{"colour_infinite", kColour, "COLOUR_RGB('',1.E+309,", false},
-                      Value{"colour_above_one", kColour, "COLOUR_RGB('',2.5,", false},
-                      Value{"colour_negative", kColour, "COLOUR_RGB('',-3.,", false},
-                      Value{"transparency_above_one", kTransparency, "SURFACE_STYLE_TRANSPARENT(5.)", false},
-                      Value{"transparency_negative", kTransparency, "SURFACE_STYLE_TRANSPARENT(-2.)", false},
-                      Value{"transparency_infinite", kTransparency, "SURFACE_STYLE_TRANSPARENT(-1.E+309)", false},
-                      Value{"vertex_beyond_float", kBaseCorner, "(0.,1.E+60,10.)", true},
-                      Value{"placement_beyond_float", kPinPlacement, "(50.,1.E+60,10.)", true},
-                      Value{"placement_infinite", kPinPlacement, "(50.,1.E+309,10.)", true}),
+    ::testing::Values(Value{"colour_infinite", kColour, ",", "COLOUR_RGB('',1.E+309,", false},
+                      Value{"colour_above_one", kColour, ",", "COLOUR_RGB('',2.5,", false},
+                      Value{"colour_negative", kColour, ",", "COLOUR_RGB('',-3.,", false},
+                      Value{"transparency_above_one", kTransparency, ")", "SURFACE_STYLE_TRANSPARENT(5.)", false},
+                      Value{"transparency_negative", kTransparency, ")", "SURFACE_STYLE_TRANSPARENT(-2.)", false},
+                      Value{"transparency_infinite", kTransparency, ")", "SURFACE_STYLE_TRANSPARENT(-1.E+309)", false},
+                      Value{"vertex_beyond_float", kBaseCorner, "", "(0.,1.E+60,10.)", true},
+                      Value{"placement_beyond_float", kPinPlacement, "", "(50.,1.E+60,10.)", true},
+                      Value{"placement_infinite", kPinPlacement, "", "(50.,1.E+309,10.)", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
