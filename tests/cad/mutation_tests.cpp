@@ -3,7 +3,7 @@
 // self references, huge and non-finite numbers), each converted by the tool.
 // Every run must end with exit 0 and a file that loads, or exit 1 with one
 // line and no output. A sanitizer report from our own code fails the test;
-// one from inside Open CASCADE's libraries is counted.
+// one from inside Open CASCADE's libraries, in the worker, is counted.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,8 +23,10 @@ namespace {
 using ovratest::TempDir;
 
 constexpr uint64_t kSeed = 21;
-// Past this a run counts as a hang in the reader's own loops.
-constexpr int kRunSeconds = 60;
+// A worker that loops in the reader fails its file past this, as any other.
+constexpr int kTimeoutSeconds = 20;
+// Past this the tool itself would have hung: killed and failed.
+constexpr int kRunSeconds = 120;
 
 // splitmix64: the same mutants on every machine, unlike the standard distributions.
 class Random {
@@ -280,26 +282,43 @@ struct Outcome {
   int exitCode = -1;
   std::string out, err;
   Report report = Report::None;
+  std::string reports;  // the sanitizers', of the tool and its worker
 };
 
-// The sanitizers' own exit codes, so that no report passes for an exit 1.
-const char* const kSanitizerOptions =
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=87 ";
+// The sanitizers write to files of their own (the worker's standard error
+// goes nowhere) and exit with codes of their own, so that no report passes
+// for an exit 1.
+std::string SanitizerOptions(const std::string& log) {
+  return "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86:log_path=" + ovratest::Quoted(log) +
+         " UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=87:log_path=" + ovratest::Quoted(log) + " ";
+}
+
+// Every report file of one run: LOG.PID for each process.
+std::string Reports(const std::string& log) {
+  std::string text;
+  const std::filesystem::path path(log);
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+    if (entry.path().filename().string().rfind(path.filename().string() + ".", 0) == 0)
+      text += ovratest::ReadBytes(entry.path().string());
+  }
+  return text;
+}
 
 Outcome Convert(const TempDir& dir, const Mutant& mutant) {
   const std::string in = dir / ("in/" + mutant.name), out = dir / ("out/" + mutant.name + ".glb");
   const std::string log = dir / ("log/" + mutant.name);
   ovratest::Write(in, mutant.bytes);
-  const std::string command = std::string(kSanitizerOptions) + "timeout -k 5 " + std::to_string(kRunSeconds) + " " +
-                              ovratest::Quoted(OVRA_TOOL) + " convert " + ovratest::Quoted(in) + " " +
-                              ovratest::Quoted(out) + " >" + ovratest::Quoted(log + ".out") + " 2>" +
-                              ovratest::Quoted(log + ".err");
+  const std::string command = SanitizerOptions(log + ".report") + "timeout -k 5 " + std::to_string(kRunSeconds) + " " +
+                              ovratest::Quoted(OVRA_TOOL) + " convert --timeout " + std::to_string(kTimeoutSeconds) +
+                              " " + ovratest::Quoted(in) + " " + ovratest::Quoted(out) + " >" +
+                              ovratest::Quoted(log + ".out") + " 2>" + ovratest::Quoted(log + ".err");
   const int status = std::system(command.c_str());
   Outcome outcome;
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.out = ovratest::ReadBytes(log + ".out");
   outcome.err = ovratest::ReadBytes(log + ".err");
-  outcome.report = Classify(outcome.err);
+  outcome.reports = Reports(log + ".report");
+  outcome.report = Classify(outcome.reports + outcome.err);
   return outcome;
 }
 
@@ -355,21 +374,17 @@ TEST(Mutants, EndWithExitZeroOrOneLineAndNoReportFromOurCode) {
   for (size_t i = 0; i < mutants.size(); ++i) {
     const Mutant& mutant = mutants[i];
     const Outcome& run = outcomes[i];
-    if (run.report == Report::Library) {
-      ++counts["reported inside Open CASCADE's libraries"];
-      continue;
-    }
     if (run.report == Report::Ours) {
-      ADD_FAILURE() << mutant.name << " (" << mutant.what << "): a sanitizer report from our code\n" << run.err;
-      continue;
-    }
-    if (run.exitCode == 124 || run.exitCode == 137) {
-      ++counts["ran past " + std::to_string(kRunSeconds) + " s"];
+      ADD_FAILURE() << mutant.name << " (" << mutant.what << "): a sanitizer report from our code\n" << run.reports
+                    << run.err;
       continue;
     }
     const std::string fault = Fault(dir, mutant, run);
     EXPECT_EQ(fault, "") << mutant.name << " (" << mutant.what << ")\n" << run.err.substr(0, 2000);
-    ++counts[run.exitCode == 0 ? "converted" : "refused in one line"];
+    // A report from inside Open CASCADE is the worker's crash, which the tool contains as any other.
+    if (run.report == Report::Library) ++counts["reported inside Open CASCADE's libraries, contained"];
+    else if (run.exitCode == 1 && run.err.find("timed out after") != std::string::npos) ++counts["timed out in one line"];
+    else ++counts[run.exitCode == 0 ? "converted" : "refused in one line"];
   }
   std::cout << mutants.size() << " mutants (seed " << kSeed << "):";
   for (const auto& [what, count] : counts) std::cout << " " << count << " " << what << ";";

@@ -26,6 +26,7 @@ int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
   cad::CadOptions cadOptions;
   cadOptions.linearDeflection = options.deflection;
   cadOptions.angularDeflection = options.angle;
+  cadOptions.parallel = options.parallelMeshing;
   cadOptions.edges = options.edges;
   ProgressSink* progress = conversion.progress;
   if (progress) progress->Step("reading " + conversion.input);

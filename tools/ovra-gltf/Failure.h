@@ -9,22 +9,17 @@ class Failure : public std::runtime_error {
 public:
   Failure(std::string file, std::string reason, std::string place = "")
       : std::runtime_error(reason), file(std::move(file)), place(std::move(place)) {}
-  // "ovra-gltf: FILE: PLACE: REASON", or "ovra-gltf: REASON" where the reason names the file itself.
+  // "ovra-gltf: FILE: PLACE: REASON"; without a file, the reason names it itself.
   std::string Line() const {
-    if (sentence) return std::string("ovra-gltf: ") + what();
-    return "ovra-gltf: " + file + ": " + (place.empty() ? "" : place + ": ") + what();
+    return "ovra-gltf: " + (file.empty() ? "" : file + ": ") + (place.empty() ? "" : place + ": ") + what();
   }
 
   std::string file;
   std::string place;
-  bool sentence = false;
 };
 
 // Memory ran out, whether in the tool, the module or a library: no fault of the file.
-inline Failure OutOfMemory(const std::string& file) {
-  Failure failure(file, "not enough memory to convert " + file);
-  failure.sentence = true;
-  return failure;
-}
+inline std::string OutOfMemoryReason(const std::string& file) { return "not enough memory to convert " + file; }
+inline Failure OutOfMemory(const std::string& file) { return Failure("", OutOfMemoryReason(file)); }
 
 }  // namespace ovra::tool

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "Host.h"
@@ -161,6 +162,12 @@ void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::
                  "STEP and IGES: give up on a file whose conversion takes longer (default: no limit)")
       ->type_name("SECONDS")
       ->check(Within(0, kLongestTimeout, "(0, 1e7]"));
+  app.add_option("--max-memory", command.limits.memoryBytes,
+                 "STEP and IGES: the memory (address space) a file's conversion may take, e.g. 512M or 2G "
+                 "(default: no limit); a file that needs more fails with \"not enough memory\"")
+      ->type_name("SIZE")
+      ->transform(CLI::AsSizeValue(false).description(""))
+      ->check(CLI::Range(uint64_t{1}, std::numeric_limits<uint64_t>::max()).description(""));
   AddVerbosity(app, command.verbosity);
   app.add_option("files", positional, "IN OUT, or with -o the inputs: STL, STEP and IGES files and folders of them")
       ->type_name("FILE");

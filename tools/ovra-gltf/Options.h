@@ -1,5 +1,6 @@
 // The commands of the tool and their options, as the command line gives them.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,6 +30,9 @@ struct ConvertOptions {
   // largest angle between neighbouring facets' normals in radians.
   double deflection = 0.001;
   double angle = 0.5;
+  // The mesher on several threads; a worker under --max-memory meshes on one,
+  // since the threads' library does not survive allocations that fail in them.
+  bool parallelMeshing = true;
   // CAD input: the boundary edges of every face as lines.
   bool edges = false;
   // Draco compression or quantization of the written meshes.
@@ -38,6 +42,7 @@ struct ConvertOptions {
 // What a worker process converting one file may take.
 struct WorkerLimits {
   double timeoutSeconds = 0;  // 0 for none
+  uint64_t memoryBytes = 0;   // its address space (RLIMIT_AS); 0 for none
 };
 
 // One `convert` command: either one input and its output file, or inputs

@@ -2,15 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <new>
 
 #include "CadModel.h"
 #include "Interrupt.h"
+#include "WorkerChannel.h"
 
 namespace ovra::tool {
 namespace {
@@ -18,9 +19,12 @@ namespace {
 // Filled before anything can fail, so that the handler, which runs when
 // memory may have run out, allocates nothing.
 char g_input[PATH_MAX];
+int g_replyFd = -1;
 std::atomic<bool> g_ending{false};
+char g_reason[PATH_MAX + 512];
+char g_line[2 * sizeof g_reason + 64];
 
-// What the exception under way, if any, says; its type tells running out of memory.
+// What the exception under way says, if any; its type tells a failed allocation.
 const char* Describe(bool& outOfMemory) {
   outOfMemory = false;
   const std::exception_ptr current = std::current_exception();
@@ -38,6 +42,15 @@ const char* Describe(bool& outOfMemory) {
   return "";
 }
 
+void WriteAll(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, text, length);
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
 [[noreturn]] void OnTerminate() {
   // Several of the mesher's threads may fail at once: one line, from the first.
   if (g_ending.exchange(true)) {
@@ -45,18 +58,19 @@ const char* Describe(bool& outOfMemory) {
   }
   bool outOfMemory = false;
   const char* what = Describe(outOfMemory);
-  static char line[PATH_MAX + 512];
-  const char* file = g_input[0] ? g_input : "";
-  const char* colon = g_input[0] ? ": " : "";
-  if (outOfMemory) {
-    std::snprintf(line, sizeof line, "ovra-gltf: not enough memory to convert %s\n", g_input[0] ? g_input : "the file");
-  } else {
-    std::snprintf(line, sizeof line, "ovra-gltf: %s%sstopped by an error that cannot be recovered from%s%.400s\n",
-                  file, colon, *what ? ": " : "", what);
-  }
+  const char* file = g_input[0] ? g_input : "the file";
+  // The worker's answer names the file in its reason, as the tool's own line does.
+  if (outOfMemory) std::snprintf(g_reason, sizeof g_reason, "not enough memory to convert %s", file);
+  else std::snprintf(g_reason, sizeof g_reason, "%s: stopped by an error that cannot be recovered from%s%.400s", file,
+                     *what ? ": " : "", what);
   RemoveGuardedOutput();
-  const ssize_t written = ::write(STDERR_FILENO, line, std::strlen(line));
-  (void)written;  // nothing is left to tell anyone else
+  if (g_replyFd >= 0) {
+    const char* fields[] = {"failed", "", "", g_reason};
+    WriteAll(g_replyFd, g_line, EncodeInto(g_line, sizeof g_line, fields, 4));
+  } else {
+    const int length = std::snprintf(g_line, sizeof g_line, "ovra-gltf: %s\n", g_reason);
+    WriteAll(STDERR_FILENO, g_line, std::min(sizeof g_line - 1, static_cast<size_t>(std::max(length, 0))));
+  }
   ::_exit(1);
 }
 
@@ -64,10 +78,14 @@ const char* Describe(bool& outOfMemory) {
 
 void InstallTerminateHandler() { std::set_terminate(OnTerminate); }
 
-ConvertingFile::ConvertingFile(const std::string& input) {
+ConvertingFile::ConvertingFile(const std::string& input, int replyFd) {
   std::snprintf(g_input, sizeof g_input, "%s", input.c_str());
+  g_replyFd = replyFd;
 }
 
-ConvertingFile::~ConvertingFile() { g_input[0] = '\0'; }
+ConvertingFile::~ConvertingFile() {
+  g_input[0] = '\0';
+  g_replyFd = -1;
+}
 
 }  // namespace ovra::tool

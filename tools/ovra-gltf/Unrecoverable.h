@@ -11,11 +11,12 @@ namespace ovra::tool {
 // a RemoveOnInterrupt guards, and exits with 1.
 void InstallTerminateHandler();
 
-// While it lives, a terminate names `input`. One at a time: a batch's threads
-// leave it unset, and their lines then name no file.
+// While it lives, a terminate names `input`: on standard error, or as a
+// worker's "failed" message on `replyFd`. One at a time; a batch's threads
+// set none, and their line then names no file.
 class ConvertingFile {
 public:
-  explicit ConvertingFile(const std::string& input);
+  explicit ConvertingFile(const std::string& input, int replyFd = -1);
   ~ConvertingFile();
   ConvertingFile(const ConvertingFile&) = delete;
   ConvertingFile& operator=(const ConvertingFile&) = delete;

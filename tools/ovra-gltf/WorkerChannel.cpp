@@ -3,18 +3,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace ovra::tool {
 namespace {
+
+// The escape of a character inside a field, or null for none.
+const char* Escape(char c) { return c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : nullptr; }
 
 std::string Encode(const Message& message) {
   std::string line;
   for (const std::string& field : message) {
     if (!line.empty()) line += '\t';
     for (char c : field) {
-      if (c == '\\') line += "\\\\";
-      else if (c == '\t') line += "\\t";
-      else if (c == '\n') line += "\\n";
+      if (const char* escaped = Escape(c)) line += escaped;
       else line += c;
     }
   }
@@ -48,6 +50,27 @@ bool Send(int fd, const Message& message) {
     sent += static_cast<size_t>(n);
   }
   return true;
+}
+
+size_t EncodeInto(char* buffer, size_t size, const char* const* fields, size_t count) {
+  if (size < 2) return 0;
+  size_t used = 0;
+  bool full = false;
+  const auto put = [&](const char* text, size_t length) {
+    full = full || used + length > size - 1;  // room for the line's end stays
+    if (full) return;
+    std::memcpy(buffer + used, text, length);
+    used += length;
+  };
+  for (size_t f = 0; f < count && !full; ++f) {
+    if (f > 0) put("\t", 1);
+    for (const char* c = fields[f]; *c && !full; ++c) {
+      const char* escaped = Escape(*c);
+      put(escaped ? escaped : c, escaped ? 2 : 1);
+    }
+  }
+  buffer[used++] = '\n';
+  return used;
 }
 
 bool MessageReader::ReadFrom(int fd, std::vector<Message>& messages) {

@@ -12,6 +12,10 @@ using Message = std::vector<std::string>;  // the kind first: "done", "failed", 
 // Writes the whole message to `fd`; false when the other end is gone.
 bool Send(int fd, const Message& message);
 
+// The message of `fields` as Send writes it, into `buffer` (cut to fit, and
+// still one line), for a handler that may not allocate. Returns its length.
+size_t EncodeInto(char* buffer, size_t size, const char* const* fields, size_t count);
+
 // Splits what arrives on a pipe into messages.
 class MessageReader {
 public:

@@ -1,5 +1,6 @@
 #include "WorkerMain.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -9,11 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <system_error>
 
 #include "CommandLine.h"
 #include "Convert.h"
 #include "Failure.h"
 #include "Interrupt.h"
+#include "Unrecoverable.h"
 #include "WorkerProtocol.h"
 
 namespace ovra::tool {
@@ -104,21 +107,48 @@ private:
   uint64_t m_sent = UINT64_MAX;
 };
 
-// The options as the tool read them from the same words.
-ConvertOptions Options(const WorkerRequest& request) {
+// The command as the tool read it from the same words.
+ConvertCommand Command(const WorkerRequest& request) {
   std::vector<const char*> words = {"ovra-gltf"};
   for (const std::string& word : request.arguments) words.push_back(word.c_str());
-  return ParseCommandLine(static_cast<int>(words.size()), words.data()).convert.options;
+  return ParseCommandLine(static_cast<int>(words.size()), words.data()).convert;
+}
+
+// The address space the worker holds now: its libraries and its stack,
+// reserved but mostly untouched.
+uint64_t AddressSpace() {
+  unsigned long long pages = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm && std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+  if (statm) std::fclose(statm);
+  return pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// --max-memory: the conversion may take that much address space beyond what
+// the worker holds when it starts on it; allocations past it fail, and the
+// file fails with "not enough memory". Each malloc arena past the first
+// reserves 64 MiB of address space, which the mesher's threads would take
+// from the cap before they hold anything.
+void CapMemory(uint64_t bytes) {
+  if (bytes == 0) return;
+  ::mallopt(M_ARENA_MAX, 1);
+  const uint64_t held = AddressSpace();
+  const rlim_t cap = bytes > RLIM_INFINITY - 1 - held ? RLIM_INFINITY : held + bytes;
+  const rlimit limit{cap, cap};
+  ::setrlimit(RLIMIT_AS, &limit);
 }
 
 int Convert(const WorkerRequest& request) {
   try {
+    ConvertCommand command = Command(request);
+    CapMemory(command.limits.memoryBytes);
+    command.options.parallelMeshing = command.limits.memoryBytes == 0;
     // The worker's own save is guarded as a single conversion's: a signal waits
     // for it and removes the file it made. The tool passes SIGINT and SIGTERM on.
     const RemoveOnInterrupt guard(request.output);
     Module module;
     ForwardProgress progress;
-    const Converted converted = ConvertFile(module, request.input, request.output, Options(request), &progress);
+    const Converted converted = ConvertFile(module, request.input, request.output, command.options, &progress);
     for (const std::string& warning : converted.warnings) Send(kReplyFd, {"warning", warning});
     for (const auto& [key, text] : converted.written.header) Send(kReplyFd, {"header", key, text});
     Send(kReplyFd, DoneMessage(converted));
@@ -126,7 +156,13 @@ int Convert(const WorkerRequest& request) {
   } catch (const Failure& failure) {
     Send(kReplyFd, {"failed", failure.file, failure.place, failure.what()});
   } catch (const std::bad_alloc&) {
-    Send(kReplyFd, {"failed", request.input, "", "out of memory"});
+    Send(kReplyFd, {"failed", "", "", OutOfMemoryReason(request.input)});
+  } catch (const std::system_error& error) {
+    // A thread that cannot be had under the cap is memory, too.
+    const bool resources = error.code() == std::errc::resource_unavailable_try_again ||
+                           error.code() == std::errc::not_enough_memory;
+    Send(kReplyFd, resources ? Message{"failed", "", "", OutOfMemoryReason(request.input)}
+                             : Message{"failed", request.input, "", error.what()});
   } catch (const std::exception& error) {
     Send(kReplyFd, {"failed", request.input, "", error.what()});
   }
@@ -147,6 +183,8 @@ int RunWorker(int argc, const char* const* argv) {
   // The tool's end, by a signal too, ends its workers, each as SIGTERM does.
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (::getppid() != request.parent) return 1;  // the tool ended before the line above took effect
+  // An error no handler catches (in the mesher's threads) still answers for the file.
+  const ConvertingFile converting(request.input, kReplyFd);
   int code = 1;
   OnLargeStack([&] { code = Convert(request); });
   return code;
