@@ -15,8 +15,10 @@ namespace ovra::tool {
 const std::vector<InputFormat>& InputFormats() {
   static const std::vector<InputFormat> formats = {
       {"STL", {".stl"}, ReadStl, {"--unit", "--normals"}, false},
-      {"STEP", {".step", ".stp"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"}, true},
-      {"IGES", {".iges", ".igs"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"}, true},
+      {"STEP", {".step", ".stp"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
+       true},
+      {"IGES", {".iges", ".igs"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
+       true},
   };
   return formats;
 }
