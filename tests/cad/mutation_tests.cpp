@@ -304,13 +304,21 @@ std::string Reports(const std::string& log) {
   return text;
 }
 
+// STEP and IGES files go to a worker, which --timeout bounds; STL files take no timeout.
+bool IsCad(const Mutant& mutant) {
+  const std::string extension = std::filesystem::path(mutant.name).extension().string();
+  return extension == ".step" || extension == ".igs";
+}
+
+std::string Timeout() { return "--timeout " + std::to_string(kTimeoutSeconds) + " "; }
+
 Outcome Convert(const TempDir& dir, const Mutant& mutant) {
   const std::string in = dir / ("in/" + mutant.name), out = dir / ("out/" + mutant.name + ".glb");
   const std::string log = dir / ("log/" + mutant.name);
   ovratest::Write(in, mutant.bytes);
   const std::string command = SanitizerOptions(log + ".report") + "timeout -k 5 " + std::to_string(kRunSeconds) + " " +
-                              ovratest::Quoted(OVRA_TOOL) + " convert --timeout " + std::to_string(kTimeoutSeconds) +
-                              " " + ovratest::Quoted(in) + " " + ovratest::Quoted(out) + " >" +
+                              ovratest::Quoted(OVRA_TOOL) + " convert " + (IsCad(mutant) ? Timeout() : "") +
+                              ovratest::Quoted(in) + " " + ovratest::Quoted(out) + " >" +
                               ovratest::Quoted(log + ".out") + " 2>" + ovratest::Quoted(log + ".err");
   const int status = std::system(command.c_str());
   Outcome outcome;
@@ -383,8 +391,11 @@ TEST(Mutants, EndWithExitZeroOrOneLineAndNoReportFromOurCode) {
     EXPECT_EQ(fault, "") << mutant.name << " (" << mutant.what << ")\n" << run.err.substr(0, 2000);
     // A report from inside Open CASCADE is the worker's crash, which the tool contains as any other.
     if (run.report == Report::Library) ++counts["reported inside Open CASCADE's libraries, contained"];
-    else if (run.exitCode == 1 && run.err.find("timed out after") != std::string::npos) ++counts["timed out in one line"];
-    else ++counts[run.exitCode == 0 ? "converted" : "refused in one line"];
+    else if (run.exitCode == 0) ++counts["converted"];
+    else if (run.err.find("timed out after") != std::string::npos) ++counts["timed out in one line"];
+    else if (run.err.find("crashed on this file") != std::string::npos || run.err.find("out of stack") != std::string::npos)
+      ++counts["crashed Open CASCADE in the worker, in one line"];
+    else ++counts["refused in one line"];
   }
   std::cout << mutants.size() << " mutants (seed " << kSeed << "):";
   for (const auto& [what, count] : counts) std::cout << " " << count << " " << what << ";";
