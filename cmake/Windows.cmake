@@ -7,7 +7,8 @@ set(CMAKE_SHARED_LIBRARY_PREFIX "")
 # The wide-character API throughout, no min/max macros, Windows 7's API (for
 # the file information calls the save uses); one object file holds the glTF
 # library's many template instantiations only with the big object format.
-add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE _WIN32_WINNT=0x0601)
+# The C library's math header names M_PI only when asked.
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE _WIN32_WINNT=0x0601 _USE_MATH_DEFINES)
 add_compile_options(-Wa,-mbig-obj)
 # Debian's header-only libraries sit in the build machine's include folder,
 # beside its C library's headers: searched after the target's own headers,

@@ -57,6 +57,10 @@ struct Parser {
   Parser() : app("Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or STL, STEP and IGES\n"
                  "files converted.",
                  "ovra-gltf") {
+    // Options are --name and -n on every platform: an argument that starts
+    // with a slash is a path, also where the parser would read /name as an
+    // option (Windows); the commands take this over when they are added.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", Version(), "print the tool's and the glTF library's versions");
     app.footer(std::string("Run 'ovra-gltf COMMAND --help' for a command's options.\n") + kExitCodes);
     sample = app.add_subcommand("sample", "write the sample assembly (a plate, four bolts, a cover, a shaft)");

@@ -2,7 +2,12 @@
 
 #include "Failure.h"
 #include "Formats.h"
+#if !OVRA_WITH_WORKERS
+#include "Worker.h"
+#endif
+#if OVRA_WITH_WEB
 #include "WebModel.h"
+#endif
 
 namespace ovra::tool {
 namespace {
@@ -24,11 +29,17 @@ void PrepareModel(std::shared_ptr<importData>& data) {
 // The reader fills a model of its own, which the web forms then rewrite
 // into the document's.
 int ReadForWeb(std::shared_ptr<importData>& data, const InputFormat& format, Conversion& conversion) {
+#if OVRA_WITH_WEB
   auto read = std::make_shared<importData>();
   read->model = std::make_shared<ovraglTF::Model>();
   PrepareModel(read);
   const int root = format.read(read, conversion);
   return web::BuildWebModel(read, root, data, conversion.options.web);
+#else
+  (void)data;
+  (void)format;
+  throw Failure(conversion.input, "Draco compression and quantization are not part of this build (no Draco for Windows)");
+#endif
 }
 
 }  // namespace
@@ -56,5 +67,13 @@ Converted ConvertFile(Module& module, const std::string& input, const std::strin
   converted.warnings = conversion.warnings;
   return converted;
 }
+
+#if !OVRA_WITH_WORKERS
+// Without worker processes every format is read in the tool itself.
+Converted ConvertInput(Module& module, const ConvertCommand& command, const std::string& input,
+                       const std::string& output, ProgressSink* progress, RemoveOnInterrupt*) {
+  return ConvertFile(module, input, output, command.options, progress);
+}
+#endif
 
 }  // namespace ovra::tool

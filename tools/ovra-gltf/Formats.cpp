@@ -4,7 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
+#if OVRA_WITH_CAD
 #include "CadInput.h"
+#endif
 #include "StlInput.h"
 
 namespace ovra::tool {
@@ -15,10 +17,12 @@ namespace ovra::tool {
 const std::vector<InputFormat>& InputFormats() {
   static const std::vector<InputFormat> formats = {
       {"STL", {".stl"}, ReadStl, {"--unit", "--normals"}, false},
+#if OVRA_WITH_CAD
       {"STEP", {".step", ".stp"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
        true},
       {"IGES", {".iges", ".igs"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
        true},
+#endif
   };
   return formats;
 }

@@ -1,8 +1,10 @@
-// The tool's output, removed again when SIGINT or SIGTERM ends a run, and
-// only while it is the very file this run's save made.
+// The tool's output, removed again when SIGINT or SIGTERM (on Windows Ctrl+C,
+// Ctrl+Break or closing the console) ends a run, and only while it is the
+// very file this run's save made.
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 
 namespace ovra::tool {
@@ -49,8 +51,8 @@ private:
   bool m_guarded = false;
   bool m_new = false;  // nothing stood at the path when the save began
   bool m_made = false;
-  dev_t m_device = 0;
-  ino_t m_inode = 0;
+  uint64_t m_device = 0;  // the file's device and inode; on Windows its volume and file index
+  uint64_t m_inode = 0;
 };
 
 // Removes the output a RemoveOnInterrupt guards now, if one does, for an end

@@ -7,8 +7,10 @@
 #include "Failure.h"
 #include "Unrecoverable.h"
 #include "Usage.h"
+#if OVRA_WITH_WORKERS
 #include "WorkerMain.h"
 #include "WorkerProtocol.h"
+#endif
 
 namespace {
 
@@ -32,8 +34,10 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   InstallTerminateHandler();
+#if OVRA_WITH_WORKERS
   // The tool started by itself to convert one file: no command line to read.
   if (argc > 1 && std::string(argv[1]) == kWorkerCommand) return RunWorker(argc, argv);
+#endif
   try {
     return Run(argc, argv);
   } catch (const Usage& usage) {
