@@ -25,12 +25,26 @@ std::wstring NameOf(const std::wstring& path) {
 
 #if defined(_WIN32)
 
+// The absolute long form (\\?\C:\..., \\?\UNC\...) of a path, which may be
+// longer than MAX_PATH; a device's path or one Windows cannot make absolute
+// stays as it is.
+std::wstring LongForm(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path;
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size || full.rfind(L"\\\\.\\", 0) == 0) return path;
+  full.resize(length);
+  return full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+}
+
 // The text is UTF-16 already; one that UTF-8 cannot carry (a lone surrogate)
 // names no file.
 bool Attributes(const OVRAString& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
   std::string utf8;
   return path.toUTF8(utf8) && !utf8.empty() &&
-         ::GetFileAttributesExW(path.wide().c_str(), GetFileExInfoStandard, &data) != 0;
+         ::GetFileAttributesExW(LongForm(path.wide()).c_str(), GetFileExInfoStandard, &data) != 0;
 }
 
 // FILETIME counts 100 ns steps since 1601-01-01.

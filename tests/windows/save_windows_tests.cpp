@@ -128,6 +128,10 @@ TEST_F(WindowsSave, PathLongerThanMaxPathIsWritten) {
   WIN32_FILE_ATTRIBUTE_DATA info{};
   ASSERT_TRUE(::GetFileAttributesExW(written.c_str(), GetFileExInfoStandard, &info));
   EXPECT_GT(info.nFileSizeLow, 20u);
+  // The host finds it too, by the same path, as it does after a save.
+  HostDocument document;
+  document.SetPath(target);
+  EXPECT_EQ(document->DoLoadHeader(), 0);
 }
 
 // An existing target: replaced whole, keeping its attributes, with no other

@@ -237,9 +237,10 @@ bool ReplacingFile::Commit() {
 }
 
 // The rename over the target is one step: a crash leaves the old file or
-// the new one. Wine's ReplaceFileW is no such step: it deletes the target
-// before it moves the new file in, and leaves a file of its own behind when
-// another handle is in the way; hence the taking over above, then this.
+// the new one. ReplaceFileW would carry the attributes itself, but Wine's is
+// no such step (it deletes the target before it moves the new file in, and
+// leaves a file of its own behind when another handle is in the way), so the
+// new file took them over when it was made, and a rename puts it in place.
 bool ReplacingFile::PutInPlace() {
   return Retrying([this] {
     return ::MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
