@@ -8,7 +8,8 @@
 # tool's plain output (pinned npm packages, bench/web/). Prints total size
 # and time of each, as ratios, and the decoded geometry's largest position
 # error (three.js with Draco's decoder, beside the plain conversion).
-# Times are the least of RUNS runs (default 3).
+# All forms run file by file, one after the other; times are the least of
+# RUNS runs (default 3). The tool's path and WORK must hold no spaces.
 # Usage: bash bench/web_convert.sh [COUNT [WORK [RUNS]]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,6 +46,7 @@ if [ ! -f "$work/kicad/list.txt" ]; then
   mv "$work/kicad/list.new" "$work/kicad/list.txt"
 fi
 mapfile -t steps < <(sed "s|^\./|$work/kicad/|" "$work/kicad/list.txt")
+steps=("${steps[@]:0:$count}")
 
 # A wavy height field of 10^6 triangles, as binary STL.
 [ -f "$work/field.stl" ] || perl -e '
@@ -62,30 +64,52 @@ mapfile -t steps < <(sed "s|^\./|$work/kicad/|" "$work/kicad/list.txt")
   close($b) or die;' 1000000 "$work/field.stl"
 
 now() { echo "$EPOCHREALTIME"; }
-# Runs one form over every input of a set, $runs times: "seconds bytes",
-# the least total time of the runs and the total size.
-run_form() {  # set name, form name, then a command with {in}, {out} and {plain} for each file
-  local set=$1 form=$2
-  shift 2
-  local best="" bytes=0 start
-  mkdir -p "$work/out/$set/$form"
-  for _ in $(seq "$runs"); do
-    local seconds=0 i=0
-    bytes=0
-    for in in "${inputs[@]}"; do
-      local base=$((i++))
-      local out=$work/out/$set/$form/$base.glb plain=$work/out/$set/plain/$base.glb
-      local command=("${@//\{in\}/$in}")
-      command=("${command[@]//\{plain\}/$plain}")
-      command=("${command[@]//\{out\}/$out}")
-      start=$(now)
-      "${command[@]}" >/dev/null 2>&1 || { echo "failed: ${command[*]}" >&2; exit 1; }
-      seconds=$(awk -v s="$seconds" -v a="$start" -v b="$(now)" 'BEGIN{printf "%.4f", s + b - a}')
-      bytes=$((bytes + $(stat -c %s "$out")))
+
+# The forms: a name, a label, the position bits for the error check (or -),
+# and the command, with {in}, {out} and {plain} for each file.
+forms=(
+  "plain|ovra-gltf|-|$tool convert {in} {out}"
+  "quantize|ovra-gltf --quantize|16|$tool convert --quantize {in} {out}"
+  "draco|ovra-gltf --compress draco|14|$tool convert --compress draco {in} {out}"
+  "edges|ovra-gltf --edges --compress draco|-|$tool convert --edges --compress draco {in} {out}"
+  "gltfpack|plain, then gltfpack|-|$gltfpack -i {plain} -o {out}"
+  "gltfpack-cc|plain, then gltfpack -cc|-|$gltfpack -cc -i {plain} -o {out}"
+  "transform|plain, then gltf-transform draco|-|$transform draco {plain} {out}"
+)
+
+# Every form on one file after the other, file by file, $runs times, so that
+# a change in the machine's load reaches all forms alike; each form's time is
+# the least total of the runs. Sets seconds[form] and bytes[form].
+declare -A seconds bytes
+measure_set() {  # set name; the inputs in ${inputs[@]}
+  local set=$1 run i form entry total
+  declare -A sum
+  for entry in "${forms[@]}"; do mkdir -p "$work/out/$set/${entry%%|*}"; seconds[${entry%%|*}]=""; done
+  for run in $(seq "$runs"); do
+    for entry in "${forms[@]}"; do sum[${entry%%|*}]=0; bytes[${entry%%|*}]=0; done
+    for i in "${!inputs[@]}"; do
+      for entry in "${forms[@]}"; do
+        IFS='|' read -r form _ _ command <<<"$entry"
+        [ "$set" = stl ] && [ "$form" = edges ] && continue
+        local out=$work/out/$set/$form/$i.glb plain=$work/out/$set/plain/$i.glb words
+        # The template's words, then the paths put in word by word.
+        read -r -a words <<<"$command"
+        words=("${words[@]//\{in\}/${inputs[$i]}}")
+        words=("${words[@]//\{plain\}/$plain}")
+        words=("${words[@]//\{out\}/$out}")
+        local start
+        start=$(now)
+        "${words[@]}" >/dev/null 2>&1 || { echo "failed: ${words[*]}" >&2; exit 1; }
+        sum[$form]=$(awk -v s="${sum[$form]}" -v a="$start" -v b="$(now)" 'BEGIN{printf "%.4f", s + b - a}')
+        bytes[$form]=$((bytes[$form] + $(stat -c %s "$out")))
+      done
     done
-    if [ -z "$best" ] || awk "BEGIN{exit !($seconds < $best)}"; then best=$seconds; fi
+    for entry in "${forms[@]}"; do
+      form=${entry%%|*}
+      total=${sum[$form]}
+      if [ -z "${seconds[$form]}" ] || awk "BEGIN{exit !($total < ${seconds[$form]})}"; then seconds[$form]=$total; fi
+    done
   done
-  echo "$best $bytes"
 }
 
 # The largest distance of a decoded vertex from the plain conversion's, over
@@ -98,24 +122,17 @@ largest_error() {  # set, form, bits
 }
 
 report() {  # set
-  local set=$1 plain_s plain_b s b
-  read -r plain_s plain_b < <(run_form "$set" plain "$tool" convert {in} {out})
-  printf '| %s | ovra-gltf | %.2f | 1.000 | %.2f | 1.00 | |\n' "$set" "$(awk "BEGIN{print $plain_b/1048576}")" "$plain_s"
-  row() {  # form name, label, bits for the error or -, command
-    local form=$1 label=$2 bits=$3
-    shift 3
-    read -r s b < <(run_form "$set" "$form" "$@")
+  local set=$1 entry form label bits command
+  measure_set "$set"
+  for entry in "${forms[@]}"; do
+    IFS='|' read -r form label bits command <<<"$entry"
+    [ "$set" = stl ] && [ "$form" = edges ] && continue
     local error=""
     [ "$bits" = - ] || error=$(largest_error "$set" "$form" "$bits")
-    printf '| %s | %s | %.2f | %.3f | %.2f | %.2f | %s |\n' "$set" "$label" "$(awk "BEGIN{print $b/1048576}")" \
-      "$(awk "BEGIN{print $b/$plain_b}")" "$s" "$(awk "BEGIN{print $s/$plain_s}")" "$error"
-  }
-  row quantize "ovra-gltf --quantize" 16 "$tool" convert --quantize {in} {out}
-  row draco "ovra-gltf --compress draco" 14 "$tool" convert --compress draco {in} {out}
-  [ "$set" = stl ] || row edges "ovra-gltf --edges --compress draco" - "$tool" convert --edges --compress draco {in} {out}
-  row gltfpack "plain, then gltfpack" - "$gltfpack" -i {plain} -o {out}
-  row gltfpack-cc "plain, then gltfpack -cc" - "$gltfpack" -cc -i {plain} -o {out}
-  row transform "plain, then gltf-transform draco" - "$transform" draco {plain} {out}
+    printf '| %s | %s | %.2f | %.3f | %.2f | %.2f | %s |\n' "$set" "$label" \
+      "$(awk "BEGIN{print ${bytes[$form]}/1048576}")" "$(awk "BEGIN{print ${bytes[$form]}/${bytes[plain]}}")" \
+      "${seconds[$form]}" "$(awk "BEGIN{print ${seconds[$form]}/${seconds[plain]}}")" "$error"
+  done
 }
 
 echo "$count KiCad STEP models and a 10^6-triangle STL; least time of $runs runs"
