@@ -365,6 +365,26 @@ std::vector<Fixture> Fixtures(const TempDir& dir) {
   };
 }
 
+// The reports as the sanitizers write them, so that the run above cannot
+// pass by taking every report for Open CASCADE's.
+TEST(SanitizerReports, AreToldApartByTheirFirstFramePastTheRuntimes) {
+  const std::string head = "==1==ERROR: AddressSanitizer: stack-buffer-overflow on address 0x7ffd\n";
+  const std::string runtime = "    #0 0x7f01 in __interceptor_vsprintf ../../../../src/libsanitizer/asan/asan_interceptors.cpp:1\n";
+  const std::string inlined = "    #1 0x5601 in Quantity_Color::ColorToHex /usr/include/opencascade/Quantity_Color.hxx:200\n";
+  const std::string ours = "    #1 0x5601 in ovra::cad::Name tools/cad/Materials.cpp:22\n";
+  const std::string library = "    #1 0x7f02 in StepGeom_Direction::NbDirectionRatios() const "
+                              "(/lib/x86_64-linux-gnu/libTKSTEPBase.so.7+0x1b3890)\n";
+  const std::string leak = "==1==ERROR: LeakSanitizer: detected memory leaks\n\nDirect leak of 8 byte(s) in 1 object(s) "
+                           "allocated from:\n    #0 0x7f01 in operator new(unsigned long) (/lib/libasan.so.8+0xdb)\n";
+  EXPECT_EQ(Classify(head + runtime + inlined + ours), Report::Ours);
+  EXPECT_EQ(Classify(head + ours), Report::Ours);
+  EXPECT_EQ(Classify(head + runtime + library + ours), Report::Library);
+  EXPECT_EQ(Classify(leak + library), Report::Library);
+  EXPECT_EQ(Classify(leak + ours), Report::Ours);
+  EXPECT_EQ(Classify("tools/cad/Materials.cpp:22:5: runtime error: signed integer overflow\n"), Report::Ours);
+  EXPECT_EQ(Classify("ovra-gltf: in.step: not a readable STEP file\n"), Report::None);
+}
+
 TEST(Mutants, EndWithExitZeroOrOneLineAndNoReportFromOurCode) {
   TempDir dir;
   for (const char* folder : {"in", "out", "log"}) std::filesystem::create_directory(dir / folder);
