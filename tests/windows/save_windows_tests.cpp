@@ -149,6 +149,19 @@ TEST_F(WindowsSave, ReplacedTargetKeepsItsAttributes) {
   EXPECT_EQ(Names(Folder()), std::vector<std::wstring>{L"model.glb"});
 }
 
+// A hard-linked target is replaced under its one name; the other keeps the
+// old bytes (on Linux the file is written in place, for every name).
+TEST_F(WindowsSave, HardLinkedTargetIsReplacedUnderItsOneName) {
+  const fs::path target = Folder() / "model.glb";
+  const fs::path other = Folder() / "other.glb";
+  Write(target, "the previous file");
+  ASSERT_TRUE(::CreateHardLinkW(other.c_str(), target.c_str(), nullptr));
+  ASSERT_EQ(SaveAs(target.u8string()), 0);
+  EXPECT_EQ(Read(target).compare(0, 4, "glTF"), 0);
+  EXPECT_EQ(Read(other), "the previous file");
+  EXPECT_EQ(Names(Folder()), (std::vector<std::wstring>{L"model.glb", L"other.glb"}));
+}
+
 // Refused before anything is written: the old bytes stay, no temporary file.
 class RefusedTarget : public WindowsSave {
 protected:
