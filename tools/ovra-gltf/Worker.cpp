@@ -27,7 +27,10 @@ using Clock = std::chrono::steady_clock;
 
 class Descriptor {
 public:
+  Descriptor() = default;
   ~Descriptor() { Reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return m_fd; }
   void Reset(int fd = -1) {
     if (m_fd >= 0) ::close(m_fd);
@@ -43,12 +46,15 @@ private:
 struct Pipe {
   Pipe() {
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw Failure("ovra-gltf", std::string("cannot make a pipe: ") + std::strerror(errno));
+    if (::pipe2(ends, O_CLOEXEC) != 0) Fail();
     read.Reset(::fcntl(ends[0], F_DUPFD_CLOEXEC, 10));
     write.Reset(::fcntl(ends[1], F_DUPFD_CLOEXEC, 10));
     ::close(ends[0]);
     ::close(ends[1]);
-    if (read.Get() < 0 || write.Get() < 0) throw Failure("ovra-gltf", std::string("cannot make a pipe: ") + std::strerror(errno));
+    if (read.Get() < 0 || write.Get() < 0) Fail();
+  }
+  [[noreturn]] static void Fail() {
+    throw Failure("ovra-gltf", std::string("cannot make a pipe: ") + std::strerror(errno));
   }
   Descriptor read, write;
 };
