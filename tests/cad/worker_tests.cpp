@@ -258,7 +258,8 @@ private:
   pid_t m_pid;
 };
 
-pid_t Start(const std::vector<std::string>& args) {
+// The tool run on `args`, its standard error into `errors` (or nowhere).
+pid_t Start(const std::vector<std::string>& args, const std::string& errors = "/dev/null") {
   const pid_t pid = ::fork();
   if (pid == 0) {
     std::vector<char*> argv;
@@ -266,7 +267,7 @@ pid_t Start(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
+    ::dup2(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
     ::execv(OVRA_TOOL, argv.data());
     ::_exit(127);
   }
@@ -305,6 +306,26 @@ TEST_P(EndingTheTool, EndsEveryWorkerAndLeavesNoPartialFile) {
   if (c.batch) {
     EXPECT_EQ(ListDir(out), std::vector<std::string>{"rack.glb"});
   }
+}
+
+// A worker killed by someone else (the kernel when memory runs out, a user)
+// fails its file alone; the batch goes on.
+TEST_F(Workers, AWorkerKilledFromOutsideFailsItsFileInOneLine) {
+  TempDir dir;
+  MakeHangingFile(dir / "hang.step");
+  const std::string out = dir / "out", errors = dir / "errors.txt";
+  Started tool(Start({"ovra-gltf", "convert", "-j", "2", "-o", out, *s_dir / "rack.step", dir / "hang.step"}, errors));
+  std::vector<pid_t> workers;
+  ASSERT_TRUE(Within(std::chrono::seconds(120), [&] {
+    workers = Children(tool.Get());
+    return workers.size() == 1 && fs::exists(out + "/rack.glb");
+  }));
+  ASSERT_EQ(::kill(workers.front(), SIGKILL), 0);
+  const int status = tool.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadBytes(errors), "ovra-gltf: " + (dir / "hang.step") + ": the conversion was killed (signal 9)\n");
+  EXPECT_EQ(ListDir(out), std::vector<std::string>{"rack.glb"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingTheTool,
