@@ -328,6 +328,23 @@ TEST_F(Workers, AWorkerKilledFromOutsideFailsItsFileInOneLine) {
   EXPECT_EQ(ListDir(out), std::vector<std::string>{"rack.glb"});
 }
 
+// A worker that fails before it saves leaves the output's path alone: a file
+// that another process wrote there meanwhile stays.
+TEST_F(Workers, AFailedWorkerLeavesAnotherProcesssFileAtItsOutput) {
+  TempDir dir;
+  MakeHangingFile(dir / "hang.step");
+  const std::string out = dir / "hang.glb";
+  Started tool(Start({"ovra-gltf", "convert", dir / "hang.step", out}));
+  std::vector<pid_t> workers;
+  ASSERT_TRUE(Within(std::chrono::seconds(120), [&] { return (workers = Children(tool.Get())).size() == 1; }));
+  Write(out, "another process's file");
+  ASSERT_EQ(::kill(workers.front(), SIGKILL), 0);
+  const int status = tool.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadBytes(out), "another process's file");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndingTheTool,
                          ::testing::Values(SignalCase{"InterruptOne", SIGINT, false},
                                            SignalCase{"TerminateOne", SIGTERM, false},

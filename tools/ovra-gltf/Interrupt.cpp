@@ -29,6 +29,7 @@ ino_t g_inode = 0;
 std::atomic<int> g_state{kIdle};
 std::atomic<int> g_pending{0};
 std::atomic<pid_t> g_worker{0};
+SavedListener g_listener = nullptr;
 struct sigaction g_previous[2];
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the handler needs lock-free atomics");
@@ -104,6 +105,7 @@ void SaveWindow::Saved() {
   m_made = true;
   m_device = status.st_dev;
   m_inode = status.st_ino;
+  if (g_listener) g_listener(m_device, m_inode);
   if (!m_guarded) return;
   g_device = m_device;
   g_inode = m_inode;
@@ -113,6 +115,8 @@ void SaveWindow::Saved() {
 void SaveWindow::RemoveMade() const {
   if (m_made && IsFile(m_path.c_str(), m_device, m_inode)) ::unlink(m_path.c_str());
 }
+
+void ListenForSaved(SavedListener listener) { g_listener = listener; }
 
 void RemoveGuardedOutput() {
   if (g_owned && IsFile(g_path, g_device, g_inode)) ::unlink(g_path);

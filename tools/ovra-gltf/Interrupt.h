@@ -55,6 +55,12 @@ private:
   uint64_t m_inode = 0;
 };
 
+// Called by SaveWindow::Saved with the identity of the file it takes as this
+// run's own, so that a worker can tell its tool which file to remove should
+// the worker die after its save.
+using SavedListener = void (*)(uint64_t device, uint64_t inode);
+void ListenForSaved(SavedListener listener);
+
 // Removes the output a RemoveOnInterrupt guards now, if one does, for an end
 // that no signal brings; async-signal-safe, and allocates nothing.
 void RemoveGuardedOutput();

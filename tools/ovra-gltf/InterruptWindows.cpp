@@ -24,6 +24,7 @@ bool g_owned = false;
 Identity g_made;
 // Held by a guarded save window; the handler takes it, so it waits for the save.
 std::mutex g_window;
+SavedListener g_listener = nullptr;
 
 std::wstring Wide(const std::string& utf8) {
   std::error_code ec;
@@ -97,10 +98,13 @@ void SaveWindow::Saved() {
   m_made = true;
   m_device = made.volume;
   m_inode = made.index;
+  if (g_listener) g_listener(m_device, m_inode);
   if (!m_guarded) return;
   g_made = made;
   g_owned = true;
 }
+
+void ListenForSaved(SavedListener listener) { g_listener = listener; }
 
 void RemoveGuardedOutput() {
   if (g_owned && IsFile(g_path, g_made)) ::DeleteFileW(g_path.c_str());

@@ -94,6 +94,9 @@ struct Outcome {
   bool overflow = false;
   bool timedOut = false;
   bool done = false;
+  bool saved = false;  // the worker saved a file where nothing stood: this one
+  dev_t savedDevice = 0;
+  ino_t savedInode = 0;
   Message failed;
   Converted converted;
   int status = 0;
@@ -115,6 +118,10 @@ void Take(const Message& m, Outcome& outcome, ProgressSink* progress) {
     outcome.done = true;
   } else if (kind == "failed" && m.size() == 4) {
     outcome.failed = m;
+  } else if (kind == "saved" && m.size() == 3) {
+    outcome.saved = true;
+    outcome.savedDevice = static_cast<dev_t>(std::strtoull(m[1].c_str(), nullptr, 10));
+    outcome.savedInode = static_cast<ino_t>(std::strtoull(m[2].c_str(), nullptr, 10));
   } else if (kind == "fault" && m.size() == 2) {
     outcome.overflow = m[1] == "overflow";
   }
@@ -197,9 +204,13 @@ Failure Cause(const std::string& input, const WorkerLimits& limits, const Outcom
   return Failure(input, "the conversion ended without a result (exit code " + std::to_string(code) + ")");
 }
 
-bool Exists(const std::string& path) {
+// A worker that failed after its save leaves that file, which goes with the
+// failure; never a file another process wrote at the same path, before or since.
+void RemoveSaved(const std::string& output, const Outcome& outcome) {
   struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
+  if (outcome.saved && ::lstat(output.c_str(), &status) == 0 && status.st_dev == outcome.savedDevice &&
+      status.st_ino == outcome.savedInode)
+    ::unlink(output.c_str());
 }
 
 }  // namespace
@@ -208,7 +219,6 @@ Converted ConvertInWorker(const ConvertCommand& command, const std::string& inpu
                           ProgressSink* progress, RemoveOnInterrupt* guard) {
   const WorkerLimits& limits = command.limits;
   Pipe reply;
-  const bool existed = Exists(output);
   const auto deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.timeoutSeconds));
   const pid_t pid = Spawn({::getpid(), input, output, command.arguments}, reply.write.Get());
@@ -220,8 +230,7 @@ Converted ConvertInWorker(const ConvertCommand& command, const std::string& inpu
   if (guard) guard->EndFirst(0);
   if (outcome.done && !outcome.timedOut && WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
     return outcome.converted;
-  // A worker killed after naming its file has finished it; the file still goes with the failure.
-  if (!existed) ::unlink(output.c_str());
+  RemoveSaved(output, outcome);
   throw Cause(input, limits, outcome);
 }
 

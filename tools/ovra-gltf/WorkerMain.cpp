@@ -138,8 +138,15 @@ void CapMemory(uint64_t bytes) {
   ::setrlimit(RLIMIT_AS, &limit);
 }
 
+// The tool removes the worker's output after a failure only while the
+// output's name leads to the file this worker saved.
+void TellSaved(uint64_t device, uint64_t inode) {
+  Send(kReplyFd, {"saved", std::to_string(device), std::to_string(inode)});
+}
+
 int Convert(const WorkerRequest& request) {
   try {
+    ListenForSaved(TellSaved);
     ConvertCommand command = Command(request);
     CapMemory(command.limits.memoryBytes);
     command.options.parallelMeshing = command.limits.memoryBytes == 0;
