@@ -35,8 +35,9 @@ void CheckSolids(const ovra::stl::Mesh& mesh) {
 void CheckMesh(const ovra::stl::Mesh& mesh, size_t inputSize) {
   CheckSolids(mesh);
   if (mesh.vertices.size() != mesh.triangles * ovra::stl::kTriangleBytes) Fail("vertex bytes do not match the triangle count");
-  if (mesh.form == ovra::stl::Form::Binary && inputSize != 84 + 50 * mesh.triangles)
-    Fail("a binary mesh from a file of another size than its count announces");
+  // Up to one facet's worth of bytes short of a triangle may follow the last one.
+  if (mesh.form == ovra::stl::Form::Binary && (mesh.padding >= 50 || inputSize != 84 + 50 * mesh.triangles + mesh.padding))
+    Fail("a binary mesh from a file of another size than its count and padding announce");
   float low[3], high[3];
   for (int axis = 0; axis < 3; ++axis) low[axis] = high[axis] = NAN;
   for (size_t at = 0; at < mesh.vertices.size(); at += ovra::stl::kVertexBytes) {
