@@ -50,7 +50,12 @@ bool IsReplaceable(const Target& target) {
 int OpenExamined(const Target& target, int flags) {
   Descriptor fd(::openat(target.folder.Get(), target.name.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   struct stat opened {};
-  if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0) return -1;
+  if (!fd.IsOpen()) {
+    // Removed since the look: the look is taken again, as for a replaced file.
+    if (errno == ENOENT) errno = EAGAIN;
+    return -1;
+  }
+  if (::fstat(fd.Get(), &opened) != 0) return -1;
   if (SameFile(opened, target.status)) return fd.Release();
   errno = EAGAIN;
   return -1;
@@ -98,8 +103,10 @@ bool ReplacingFile::OpenOnce(const std::string& path) {
 
 bool ReplacingFile::OpenReplacing() {
   // A file that forbids this process to write it is not replaced either.
-  if (::faccessat(m_target.folder.Get(), m_target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+  if (::faccessat(m_target.folder.Get(), m_target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) errno = EAGAIN;  // removed since the look, which is taken again
     return false;
+  }
   // Read for its extended attributes, which the new file takes.
   const Descriptor old(OpenExamined(m_target, O_RDONLY | O_NONBLOCK));
   if (!old.IsOpen()) return false;
@@ -301,13 +308,14 @@ bool ReplacingFile::Name() {
 
 // The target's name leads to this file, or to a regular file of the same
 // owner that took its place after the rename (another save of the target,
-// which simply came later); anything else there (a link, another user's
-// file) is not what the save wrote, and is left as it stands.
+// which simply came later), or to nothing, removed after the rename as
+// later as that; anything else there (a link, another user's file) is not
+// what the save wrote, and is left as it stands.
 bool ReplacingFile::IsInstalled() {
   struct stat there {}, written {};
-  if (::fstatat(m_target.folder.Get(), m_target.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-      ::fstat(m_fd.Get(), &written) != 0)
-    return false;
+  if (::fstat(m_fd.Get(), &written) != 0) return false;
+  if (::fstatat(m_target.folder.Get(), m_target.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT;
   if (SameFile(there, written) || (S_ISREG(there.st_mode) && there.st_uid == written.st_uid)) return true;
   errno = EEXIST;
   return false;
