@@ -322,6 +322,10 @@ void AddBuffers(ovraglTF::Model& model, std::initializer_list<BufferSpec> specs)
   }
 }
 
+// From 2.9 on, the library's writer writes no file at all when an image's PNG
+// cannot be encoded; the save writes the image without uri (SaveImage.Png16Bit).
+constexpr bool kLibraryWritesUnencodablePng = OVRA_TINYGLTF_RELEASE < 20900;
+
 // Of every encoding and of none; not one whose uri names a format the encoders
 // lack, which the library's writer drops and the save keeps.
 void AddImages(ovraglTF::Model& model) {
@@ -336,6 +340,7 @@ void AddImages(ovraglTF::Model& model) {
                         {"tex/grain.bmp", "", "grain", 8, -1},  {"", "image/png", "deep", 16, -1},
                         {"", "image/gif", "flat", 8, -1},       {"", "image/png", "viewed", 8, 0}};
   for (const Kind& kind : kinds) {
+    if (kind.bits == 16 && !kLibraryWritesUnencodablePng) continue;
     ovraglTF::Image image = ovrasamples::WoodImage();
     image.uri = kind.uri;
     image.mimeType = kind.mimeType;

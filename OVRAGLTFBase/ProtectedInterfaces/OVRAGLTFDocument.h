@@ -58,19 +58,15 @@ public:
   // The document's own bounding box query, after every operation of the base.
   // Writes the stored points only when SetBoundingBox has run. It hides the
   // base's protected non-const hook of the same name on purpose: that one stays
-  // the base's, and callers of the document reach only this one.
+  // the base's, and callers of the document reach only this one. Clang names
+  // this line when it warns of the hiding, GCC the base's (see there).
 #if defined(__clang__)
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Woverloaded-virtual"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 #endif
   virtual OVRAResult DoGetBoundingBox(double* first, double* second) const;
 #if defined(__clang__)
 #pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
 #endif
 
   // --- Header information -------------------------------------------------

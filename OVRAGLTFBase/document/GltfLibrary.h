@@ -2,7 +2,8 @@
 // that its scene writer uses, which the library declares only inside its
 // implementation (TinyGLTF.cpp compiles it and defines these functions).
 //
-// Relied on, from tinygltf 2.7.0 (CMake refuses any other release):
+// Relied on, from tinygltf 2.7.0 and 2.9.5 (cmake/GltfLibraryRelease.cmake
+// refuses any other release), alike in both but where this file says:
 // - SerializeGltfModel: every record list and member but buffers and images,
 //   each in the library's order of members and values;
 // - SerializeGltfNode, SerializeGltfMesh: one node or mesh;
@@ -11,8 +12,11 @@
 //   only;
 // - MimeToExt: the extension that picks the encoder of an image without uri;
 // - UpdateImageObject: the file name whose extension picks an image's encoder,
-//   handed to an image writer callback; SerializeGltfImage: the image's object
-//   for the uri that callback returned;
+//   handed to an image writer callback, whose parameters differ between the
+//   releases (TinyGLTF.cpp adapts them); the uri's last path component taken
+//   as it stands, not percent-decoded as 2.9 does by default; SerializeGltfImage:
+//   the image's object for the uri that callback returned, or for the image's
+//   own uri when it returned false;
 // - WriteImageData's encoders, stb_image_write's PNG, JPEG (quality 100) and
 //   BMP writers, with its WriteToMemory_stbi, and its rule for PNG pixels;
 // - the library's JSON type, nlohmann::json, whose dump is the file's text.
@@ -27,10 +31,11 @@ namespace ovra::document::library {
 
 using Json = nlohmann::json;
 
-// The library's image writer callback type: given the file name that decides
-// the encoding, sets the image's uri and returns true, or returns false to
-// keep the image's own uri.
-using ImageWriter = tinygltf::WriteImageDataFunction;
+// The image writer that SerializeImage offers an image: given the file name
+// whose extension decides the encoding, sets the image's uri and returns true,
+// or returns false to keep the image's own uri.
+using ImageWriter = bool (*)(const std::string& fileName, const tinygltf::Image& image, std::string& uri,
+                             void* context);
 
 // The model's JSON without "buffers" and "images", and with the library's
 // own (in the module, always empty) node and mesh lists.

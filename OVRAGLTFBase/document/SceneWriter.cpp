@@ -78,21 +78,20 @@ std::string ExtensionOf(const std::string& fileName) {
 
 // The image writer that the library offers every image: encodes what the
 // guard lets through, and gives it a data URI whose base64 text is spliced in.
-bool SpliceEncodedImage(const std::string* /*basePath*/, const std::string* fileName, const tinygltf::Image* image,
-                        bool /*embedImages*/, std::string* uri, void* context) {
+bool SpliceEncodedImage(const std::string& fileName, const tinygltf::Image& image, std::string& uri, void* context) {
   ImageContext& images = *static_cast<ImageContext*>(context);
   Encoding& encoding = images.encodings[images.index];
   if (!encoding.tried) {
     encoding.tried = true;
-    const std::string extension = ExtensionOf(*fileName);
-    encoding.encoded = IsEncodable(*image, extension) &&
-                       library::EncodeImage(*image, extension, encoding.bytes, encoding.uriPrefix);
+    const std::string extension = ExtensionOf(fileName);
+    encoding.encoded = IsEncodable(image, extension) &&
+                       library::EncodeImage(image, extension, encoding.bytes, encoding.uriPrefix);
   }
   if (!encoding.encoded) return false;
   // The library's writer leaves the uri empty for an encoding without bytes.
   if (!encoding.bytes.empty())
-    *uri = encoding.uriPrefix + images.text.InString(std::make_unique<Base64Payload>(encoding.bytes.data(),
-                                                                                      encoding.bytes.size()));
+    uri = encoding.uriPrefix + images.text.InString(std::make_unique<Base64Payload>(encoding.bytes.data(),
+                                                                                     encoding.bytes.size()));
   return true;
 }
 

@@ -39,12 +39,60 @@ Json SerializeBufferWithoutData(const tinygltf::Buffer& buffer) {
   return output;
 }
 
-Json SerializeImage(const tinygltf::Image& image, int index, ImageWriter writer, void* context) {
+namespace {
+
+struct Offer {
+  ImageWriter writer;
+  void* context;
+};
+
+// The library's image writer callback, forwarding to the save's; 2.9 added the
+// file-system and URI callbacks, of no use to an embedded image.
+#if OVRA_TINYGLTF_RELEASE >= 20900
+bool OfferImage(const std::string* /*basePath*/, const std::string* fileName, const tinygltf::Image* image,
+                bool /*embedImages*/, const tinygltf::FsCallbacks* /*files*/, const tinygltf::URICallbacks* /*uris*/,
+                std::string* uri, void* offer) {
+#else
+bool OfferImage(const std::string* /*basePath*/, const std::string* fileName, const tinygltf::Image* image,
+                bool /*embedImages*/, std::string* uri, void* offer) {
+#endif
+  const Offer& to = *static_cast<const Offer*>(offer);
+  return to.writer(*fileName, *image, *uri, to.context);
+}
+
+#if OVRA_TINYGLTF_RELEASE >= 20900
+// A uri's last path component names the file as it stands, as in 2.7.0.
+bool KeepUri(const std::string& uri, std::string* fileName, void* /*context*/) {
+  *fileName = uri;
+  return true;
+}
+#endif
+
+// The uri the library's scene writer gives the image: the writer's, or the
+// image's own when the writer returns false.
+std::string OfferedUri(const tinygltf::Image& image, int index, Offer& offer) {
   std::string baseDir;  // unused: every image is embedded
   std::string uri;
-  tinygltf::UpdateImageObject(image, baseDir, index, /*embedImages=*/true, &writer, &uri, context);
+#if OVRA_TINYGLTF_RELEASE >= 20900
+  const tinygltf::URICallbacks uris{nullptr, KeepUri, nullptr};
+  // 2.9 reports a refused image as a failure, on which its scene writer writes
+  // no file at all; the save writes the image with its own uri, as 2.7.0 did.
+  if (!tinygltf::UpdateImageObject(image, baseDir, index, /*embedImages=*/true, /*fs_cb=*/nullptr, &uris,
+                                   OfferImage, &offer, &uri))
+    uri = image.uri;
+#else
+  tinygltf::WriteImageDataFunction writer = OfferImage;
+  tinygltf::UpdateImageObject(image, baseDir, index, /*embedImages=*/true, &writer, &uri, &offer);
+#endif
+  return uri;
+}
+
+}  // namespace
+
+Json SerializeImage(const tinygltf::Image& image, int index, ImageWriter writer, void* context) {
+  Offer offer{writer, context};
   Json output;
-  tinygltf::SerializeGltfImage(image, uri, output);
+  tinygltf::SerializeGltfImage(image, OfferedUri(image, index, offer), output);
   return output;
 }
 

@@ -89,7 +89,19 @@ public:
   virtual OVRAResult DoGetPersistentID(OVRAString& id) const;
 
 protected:
+  // A document may declare a public const query of the same name for its own
+  // callers (the glTF document does), hiding this hook from them on purpose:
+  // the host keeps reaching this slot. Neither a using-declaration nor an
+  // override could keep that, since either would be the better match for a
+  // caller holding a non-const document. GCC names this line when it warns.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+#endif
   virtual OVRAResult DoGetBoundingBox(double* first, double* second);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 public:
   virtual OVRAResult DoGetShiftVector(double* shift) const;

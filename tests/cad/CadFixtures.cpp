@@ -19,6 +19,7 @@
 #include <TDocStd_Document.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <UnitsMethods.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
@@ -114,6 +115,10 @@ void WriteStep(const Tools& tools, const std::string& path) {
   STEPCAFControl_Writer writer;
   writer.SetColorMode(true);
   writer.SetNameMode(true);
+  // The session's unit for the file: 7.6 scales the shapes to it by itself,
+  // 7.8 names it in the file but scales to the model's write unit alone.
+  writer.ChangeWriter().Model()->SetWriteLengthUnit(
+      UnitsMethods::GetLengthFactorValue(Interface_Static::IVal("write.step.unit")));
   if (!writer.Transfer(tools.document, STEPControl_AsIs)) throw std::runtime_error("STEP transfer failed");
   const Handle(Interface_InterfaceModel) model = writer.ChangeWriter().Model();
   SetProduct(model, "base", "BX-100", "base plate");

@@ -1,4 +1,5 @@
 // `convert -o OUTDIR IN...`: many files, folders among them, on a pool of threads.
+#include <algorithm>
 #include <filesystem>
 
 #include "ToolSupport.h"

@@ -1,4 +1,5 @@
 // `convert` of single STL files, read back from the written glTF.
+#include <algorithm>
 #include <cmath>
 #include <map>
 
