@@ -1,5 +1,5 @@
-// CAD files converted in worker processes: a file that crashes the reader,
-// hangs or nests deeply fails or converts alone, and a batch goes on.
+// CAD files converted in worker processes: a file that runs the reader out of
+// stack, hangs or nests deeply fails or converts alone, and a batch goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "CadFixtures.h"
 #include "ToolSupport.h"
@@ -24,7 +27,8 @@ namespace fs = std::filesystem;
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 // The test assembly with the point of its first vertex deleted: Open
-// CASCADE 7.6's reader dereferences the missing point and crashes.
+// CASCADE 7.6's reader dereferences the missing point and crashes, 7.8's
+// reads the file.
 std::string VertexWithoutPoint(const std::string& step) {
   const size_t vertex = step.find("VERTEX_POINT('',#");
   if (vertex == std::string::npos) return "";
@@ -32,6 +36,30 @@ std::string VertexWithoutPoint(const std::string& step) {
   const size_t line = step.find("\n" + step.substr(id, close - id) + " = ");
   if (line == std::string::npos) return "";
   return step.substr(0, line) + step.substr(step.find('\n', line + 1));
+}
+
+// The nested assembly with one placement turned round: where a part sits in a
+// sub-assembly, the whole assembly is placed instead, a cycle that Open
+// CASCADE's STEP reader (7.6 and 7.8 alike) follows until its stack runs out.
+std::string PlacementCycle(const std::string& step) {
+  static const std::string kPlacement = "REPRESENTATION_RELATIONSHIP('','',";  // then the part's and the holder's
+  struct Placement {
+    size_t childAt;
+    std::string child, parent;
+  };
+  std::vector<Placement> placements;
+  for (size_t at = step.find(kPlacement); at != std::string::npos; at = step.find(kPlacement, at + 1)) {
+    const size_t child = at + kPlacement.size(), comma = step.find(',', child), close = step.find(')', comma);
+    if (close == std::string::npos) break;
+    placements.push_back({child, step.substr(child, comma - child), step.substr(comma + 1, close - comma - 1)});
+  }
+  for (const Placement& outer : placements) {
+    for (const Placement& inner : placements) {
+      if (inner.parent != outer.child) continue;
+      return step.substr(0, inner.childAt) + outer.parent + step.substr(inner.childAt + inner.child.size());
+    }
+  }
+  return "";
 }
 
 // A FIFO that no one writes: reading it waits for ever, as a file on a hung
@@ -44,9 +72,9 @@ protected:
     s_dir = std::make_unique<TempDir>();
     WriteTestAssembly(*s_dir / "bench.step");
     WriteNestedAssembly(*s_dir / "rack.step");
-    const std::string crashing = VertexWithoutPoint(ReadBytes(*s_dir / "bench.step"));
-    ASSERT_FALSE(crashing.empty());
-    Write(*s_dir / "crash.step", crashing);
+    const std::string cycle = PlacementCycle(ReadBytes(*s_dir / "rack.step"));
+    ASSERT_FALSE(cycle.empty());
+    Write(*s_dir / "cycle.step", cycle);
   }
   static void TearDownTestSuite() { s_dir.reset(); }
   static std::unique_ptr<TempDir> s_dir;
@@ -54,29 +82,30 @@ protected:
 
 std::unique_ptr<TempDir> Workers::s_dir;
 
-TEST_F(Workers, ACrashingFileFailsAloneInOneLine) {
+TEST_F(Workers, AFileThatOverflowsTheStackFailsAloneInOneLine) {
   TempDir dir;
-  const std::string in = *s_dir / "crash.step", out = dir / "crash.glb";
+  const std::string in = *s_dir / "cycle.step", out = dir / "cycle.glb";
   const ToolRun run = Tool(dir, "convert " + Quoted(in) + " " + Quoted(out));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(Lines(run.err), 1u) << run.err;
-  EXPECT_EQ(run.err.rfind("ovra-gltf: " + in + ": the STEP reader crashed on this file (signal ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err, "ovra-gltf: " + in + ": the STEP reader ran out of stack on this file (signal 11)\n");
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
 }
 
-TEST_F(Workers, ABatchGoesOnPastACrashAndATimeout) {
+TEST_F(Workers, ABatchGoesOnPastAStackOverflowAndATimeout) {
   TempDir dir;
   MakeHangingFile(dir / "hang.step");
   const std::string out = dir / "out";
-  // Long enough for the good files on a loaded machine under a sanitizer.
-  const ToolRun run = Tool(dir, "convert -j 2 --timeout 10 -o " + Quoted(out) + " " + Quoted(*s_dir / "crash.step") +
+  // Long enough for the good files, and for the cycle to exhaust the worker's
+  // 256 MiB stack (2 s alone, over 10 s on a loaded machine), under a sanitizer.
+  const ToolRun run = Tool(dir, "convert -j 2 --timeout 30 -o " + Quoted(out) + " " + Quoted(*s_dir / "cycle.step") +
                                     " " + Quoted(dir / "hang.step") + " " + Quoted(*s_dir / "bench.step") + " " +
                                     Quoted(*s_dir / "rack.step"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(ListDir(out), (std::vector<std::string>{"bench.glb", "rack.glb"}));
-  EXPECT_NE(run.err.find("crash.step: the STEP reader crashed on this file (signal "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("ovra-gltf: " + (dir / "hang.step") + ": timed out after 10 s\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cycle.step: the STEP reader ran out of stack on this file (signal 11)\n"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("ovra-gltf: " + (dir / "hang.step") + ": timed out after 30 s\n"), std::string::npos) << run.err;
   EXPECT_EQ(Lines(run.err), 2u) << run.err;
   EXPECT_NE(run.out.find("4 files: 2 converted, 2 failed"), std::string::npos) << run.out;
   EXPECT_EQ(Load(out + "/rack.glb").nodes.size(), 7u);
