@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "CadFixtures.h"
 #include "ToolSupport.h"
@@ -16,6 +17,18 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
+
+// What the tool says of the file that needs more. Open CASCADE 7.8's mesher
+// does not survive the allocation it is refused (its worker dies of SIGSEGV),
+// which the tool can tell only as a crash; 7.6's throws, and the tool names
+// the memory.
+std::string FailureOfTheCappedFile(const std::string& in) {
+#if OVRA_OPENCASCADE_MESHER_FAULTS_WITHOUT_MEMORY
+  return "ovra-gltf: " + in + ": the mesher crashed on this file (signal 11)\n";
+#else
+  return "ovra-gltf: not enough memory to convert " + in + "\n";
+#endif
+}
 
 // Curved faces this fine take the mesher some hundred MiB; the boxes of the
 // rack stay at two triangles a face whatever the tolerance.
@@ -36,7 +49,7 @@ TEST_F(MemoryCap, FailsTheFileThatNeedsMoreInOneLineWithoutOutput) {
   const ToolRun run = Tool(dir, "convert --max-memory 100M " + std::string(kFine) + Quoted(in) + " " + Quoted(out));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "ovra-gltf: not enough memory to convert " + in + "\n");
+  EXPECT_EQ(run.err, FailureOfTheCappedFile(in));
   EXPECT_FALSE(std::filesystem::exists(out));
   // A cap it fits in changes nothing.
   const ToolRun roomy = Tool(dir, "convert --max-memory 4G " + Quoted(in) + " " + Quoted(out));
@@ -49,7 +62,7 @@ TEST_F(MemoryCap, LetsABatchGoOnPastTheFileThatNeedsMore) {
   const ToolRun run = Tool(dir, "convert -j 2 --max-memory 100M " + std::string(kFine) + "-o " + Quoted(folder) + " " +
                                     Quoted(dir / "bench.step") + " " + Quoted(dir / "rack.step"));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "ovra-gltf: not enough memory to convert " + (dir / "bench.step") + "\n");
+  EXPECT_EQ(run.err, FailureOfTheCappedFile(dir / "bench.step"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/bench.glb"));
   EXPECT_TRUE(std::filesystem::exists(folder + "/rack.glb"));
 }
