@@ -102,8 +102,11 @@ in_debian13() {
   for name in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
     if [ -n "${!name:-}" ]; then pass+=("$name=${!name}"); fi
   done
+  # In the background, so that a signal to this script ends the run at once
+  # instead of when the command would have ended.
   chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "${pass[@]}" "$@"
+    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "${pass[@]}" "$@" &
+  wait $!
 }
 
 step "git and the certificates"
