@@ -11,13 +11,6 @@
 namespace ovratest {
 namespace {
 
-// The sanitizers' allocators reserve far more address space than any cap leaves.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // What the tool says of the file that needs more. Open CASCADE 7.8's mesher
 // does not survive the allocation it is refused (its worker dies of SIGSEGV),
 // which the tool can tell only as a crash; 7.6's throws, and the tool names

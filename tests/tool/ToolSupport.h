@@ -12,6 +12,14 @@
 
 namespace ovratest {
 
+// The sanitizers' allocators reserve far more address space than any cap
+// leaves, so address space caps are tested in plain builds only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct ToolRun {
   int exitCode;
   std::string out, err;

@@ -6,13 +6,6 @@
 namespace ovratest {
 namespace {
 
-// The sanitizers' allocators reserve far more address space than any cap leaves.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 constexpr const char* kCap = "prlimit --as=209715200 ";  // 200 MiB: the tool starts, 10^6 triangles do not fit
 
 TEST(OutOfMemory, IsTheFilesFailureInOneLineWithoutOutput) {

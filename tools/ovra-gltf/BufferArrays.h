@@ -54,11 +54,13 @@ inline int AddView(std::shared_ptr<importData>& data, int buffer, const BufferRu
 }
 
 inline int AddAccessor(std::shared_ptr<importData>& data, int view, size_t offset, int componentType, int type,
-                       size_t count, std::vector<double> min = {}, std::vector<double> max = {}) {
+                       size_t count, std::vector<double> min = {}, std::vector<double> max = {},
+                       bool normalized = false) {
   ovraglTF::Accessor accessor;
   accessor.bufferView = view;
   accessor.byteOffset = offset;
   accessor.componentType = componentType;
+  accessor.normalized = normalized;
   accessor.type = type;
   accessor.count = count;
   accessor.minValues = std::move(min);

@@ -69,16 +69,8 @@ int DecodedAccessor(std::shared_ptr<importData>& data, int componentType, int ty
 
 int NormalisedAccessor(std::shared_ptr<importData>& data, int view, size_t offset, int componentType, size_t count,
                        std::vector<double> min = {}, std::vector<double> max = {}) {
-  ovraglTF::Accessor accessor;
-  accessor.bufferView = view;
-  accessor.byteOffset = offset;
-  accessor.componentType = componentType;
-  accessor.normalized = true;
-  accessor.type = TINYGLTF_TYPE_VEC3;
-  accessor.count = count;
-  accessor.minValues = std::move(min);
-  accessor.maxValues = std::move(max);
-  return U::Add(data, accessor);
+  return tool::AddAccessor(data, view, offset, componentType, TINYGLTF_TYPE_VEC3, count, std::move(min), std::move(max),
+                           /*normalized=*/true);
 }
 
 }  // namespace
