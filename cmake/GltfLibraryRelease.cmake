@@ -27,7 +27,7 @@ if(NOT OVRA_TINYGLTF_RELEASE_TEXT IN_LIST OVRA_TINYGLTF_KNOWN_RELEASES)
   string(REPLACE ";" " or " OVRA_TINYGLTF_KNOWN_TEXT "${OVRA_TINYGLTF_KNOWN_RELEASES}")
   message(FATAL_ERROR "tinygltf ${OVRA_TINYGLTF_KNOWN_TEXT} is required (libtinygltf-dev of Debian 12 or 13), but "
     "${TINYGLTF_INCLUDE_DIR}/tiny_gltf.h is release '${OVRA_TINYGLTF_RELEASE_TEXT}'. The save relies on internals "
-    "of the library's writer (see OVRAGLTFBase/document/GltfLibrary.h): port them, and pass the save tests' "
+    "of the library's writer (see OVRAGLTFBase/writer/GltfLibrary.h): port them, and pass the save tests' "
     "byte-for-byte comparison with the library's writer, before adding a release to cmake/GltfLibraryRelease.cmake.")
 endif()
 message(STATUS "tinygltf ${OVRA_TINYGLTF_RELEASE_TEXT}: ${TINYGLTF_INCLUDE_DIR}/tiny_gltf.h")

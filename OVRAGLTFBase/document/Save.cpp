@@ -5,9 +5,8 @@
 #include <string>
 
 #include "OVRAGLTFDocument.h"
-#include "SaveInternal.h"
-#include "SceneWriter.h"
-#include "TextLines.h"
+#include "file/File.h"
+#include "writer/Writer.h"
 
 namespace {
 
@@ -24,19 +23,19 @@ bool IsJsonForm(const OVRAFilePath& path) {
 // of their own. `oldContentCopy` names the copy of a target's old bytes that
 // a failed save written in place could not put back.
 int WriteModel(const ovraglTF::Model& model, const std::string& target, bool binary, std::string& oldContentCopy) {
-  if (!ovra::document::FitsWriterLimits(model, binary)) return EFBIG;
-  if (!ovra::document::BoundsFitWriter(model) || !ovra::document::FitsFile(model)) return EINVAL;
-  ovra::document::ReplacingFile file;
+  if (!ovra::writer::FitsWriterLimits(model, binary)) return EFBIG;
+  if (!ovra::writer::BoundsFitWriter(model) || !ovra::writer::FitsFile(model)) return EINVAL;
+  ovra::file::ReplacingFile file;
   // A refusal that no system call made leaves errno as it was: it must not
   // pass for the cause.
   errno = 0;
   if (!file.Open(target)) return errno != 0 ? errno : EIO;
   // The JSON form is text, with the platform's line ends; a GLB is bytes.
-  ovra::document::CrLfBuffer crLf(file.Stream().rdbuf());
+  ovra::writer::CrLfBuffer crLf(file.Stream().rdbuf());
   std::ostream text(&crLf);
-  std::ostream& stream = !binary && ovra::document::kCrLfLineEnds ? text : file.Stream();
+  std::ostream& stream = !binary && ovra::writer::kCrLfLineEnds ? text : file.Stream();
   int error = 0;
-  if (!ovra::document::WriteScene(model, stream, /*prettyPrint=*/true, /*writeBinary=*/binary))
+  if (!ovra::writer::WriteScene(model, stream, /*prettyPrint=*/true, /*writeBinary=*/binary))
     error = file.WriteError() != 0 ? file.WriteError() : EFBIG;  // else the GLB outgrew its 32-bit lengths
   else if (!file.Commit())
     error = file.WriteError() != 0 ? file.WriteError() : errno != 0 ? errno : EIO;

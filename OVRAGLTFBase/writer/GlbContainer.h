@@ -1,0 +1,23 @@
+// The binary container: header, JSON chunk, BIN chunk.
+#pragma once
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "SplicedText.h"
+
+namespace ovra::writer {
+
+// True when `size` bytes fit the 32-bit length fields of a GLB.
+bool FitsGlbLength(uint64_t size);
+
+// Writes `json` and `bin` (no BIN chunk when empty) as a GLB, each chunk
+// padded to 4 bytes. The lengths are counted before the first byte, and a GLB
+// that its 32-bit lengths cannot describe is refused then, with nothing
+// written; except where counting the JSON text would mean serialising it
+// twice and the stream can seek: then they are counted while the text is
+// written and put into the header at the end. False when the GLB is refused or
+// the stream refused a write.
+bool WriteGlb(std::ostream& stream, const SplicedText& json, const std::vector<unsigned char>& bin);
+
+}  // namespace ovra::writer
