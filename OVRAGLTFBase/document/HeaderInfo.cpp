@@ -4,6 +4,7 @@
 #include <OVRAFormatters.h>
 #include <OVRAValue.h>
 
+#include "FileForms.h"
 #include "OVRAGLTFDocument.h"
 
 namespace {
@@ -55,8 +56,7 @@ OVRAResult OVRAGLTFDocument::DoLoadHeader() {
   OVRAFilePath path;
   if (m_fileHandle->GetFilePath(path) != OVRA_SUCCESS || !path.DoesFileExist())
     return OVRA_FILE_NOT_FOUND;
-  if (!path.HasLastExtensionIgnoringCase(OVRAString(L"GLTF")) &&
-      !path.HasLastExtensionIgnoringCase(OVRAString(L"GLB")))
+  if (!ovra::document::IsJsonForm(path) && !ovra::document::IsBinaryForm(path))
     return OVRA_UNSUPPORTED_FILE_TYPE;
   return UpdateFileHeaderInfo();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "FileForms.h"
 #include "OVRAGLTFDocument.h"
 #include "file/File.h"
 #include "writer/Writer.h"
@@ -13,10 +14,6 @@ namespace {
 struct FreeChars {
   void operator()(char* chars) const { std::free(chars); }
 };
-
-bool IsJsonForm(const OVRAFilePath& path) {
-  return path.GetLastExtension().equalsIgnoreCase(OVRAString("glTF", "UTF8"));
-}
 
 // 0, or the errno that tells why the model is not in the file. It is taken
 // while the file is still open, since closing and discarding it make calls
@@ -53,7 +50,7 @@ int Save(const OVRAFilePath& path, const std::shared_ptr<importData>& importData
   if (!utf8) return EILSEQ;
   const std::string target(utf8.get());
   if (!importData || !importData->model || target.empty()) return 0;
-  return WriteModel(*importData->model, target, /*binary=*/!IsJsonForm(path), oldContentCopy);
+  return WriteModel(*importData->model, target, /*binary=*/!ovra::document::IsJsonForm(path), oldContentCopy);
 }
 
 }  // namespace

@@ -14,11 +14,6 @@ constexpr uint64_t kChunkHeaderBytes = 8;
 
 uint64_t Padded(uint64_t size) { return (size + 3) / 4 * 4; }
 
-uint64_t TotalLength(uint64_t jsonLength, const std::vector<unsigned char>& bin) {
-  return kHeaderBytes + kChunkHeaderBytes + Padded(jsonLength) +
-         (bin.empty() ? 0 : kChunkHeaderBytes + Padded(bin.size()));
-}
-
 void WriteLe32(std::ostream& stream, uint64_t value) {
   const char bytes[4] = {char(value & 0xff), char(value >> 8 & 0xff), char(value >> 16 & 0xff),
                          char(value >> 24 & 0xff)};
@@ -51,7 +46,7 @@ void WriteRest(std::ostream& stream, uint64_t jsonLength, const std::vector<unsi
 
 bool WriteCounted(std::ostream& stream, const SplicedText& json, const std::vector<unsigned char>& bin) {
   const uint64_t jsonLength = json.Length();
-  const uint64_t total = TotalLength(jsonLength, bin);
+  const uint64_t total = GlbLength(jsonLength, bin.size());
   if (!FitsGlbLength(total)) return false;
   WriteHeaders(stream, total, jsonLength);
   if (!json.Write(stream)) return false;
@@ -65,7 +60,7 @@ bool WriteThenPatch(std::ostream& stream, std::streampos start, const SplicedTex
   const std::streampos jsonStart = stream.tellp();
   if (!json.Write(stream)) return false;
   const std::streamoff jsonLength = stream.tellp() - jsonStart;
-  const uint64_t total = TotalLength(uint64_t(jsonLength), bin);
+  const uint64_t total = GlbLength(uint64_t(jsonLength), bin.size());
   if (jsonStart == std::streampos(-1) || jsonLength < 0 || !FitsGlbLength(total)) return false;
   WriteRest(stream, uint64_t(jsonLength), bin);
   const std::streampos end = stream.tellp();
@@ -86,6 +81,11 @@ bool CanSeek(std::ostream& stream, std::streampos& here) {
 }
 
 }  // namespace
+
+uint64_t GlbLength(uint64_t jsonLength, uint64_t binLength) {
+  return kHeaderBytes + kChunkHeaderBytes + Padded(jsonLength) +
+         (binLength == 0 ? 0 : kChunkHeaderBytes + Padded(binLength));
+}
 
 bool WriteGlb(std::ostream& stream, const SplicedText& json, const std::vector<unsigned char>& bin) {
   std::streampos start;

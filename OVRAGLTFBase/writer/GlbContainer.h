@@ -8,8 +8,13 @@
 
 namespace ovra::writer {
 
-// True when `size` bytes fit the 32-bit length fields of a GLB.
-bool FitsGlbLength(uint64_t size);
+// A GLB's header and chunk lengths are 32-bit: it holds less than 2^32 bytes.
+constexpr uint64_t kGlbLengthLimit = uint64_t(1) << 32;
+inline bool FitsGlbLength(uint64_t size) { return size < kGlbLengthLimit; }
+
+// The bytes of a GLB whose JSON text has `jsonLength` bytes and whose BIN
+// chunk holds `binLength` bytes (none when 0), each chunk padded to 4 bytes.
+uint64_t GlbLength(uint64_t jsonLength, uint64_t binLength);
 
 // Writes `json` and `bin` (no BIN chunk when empty) as a GLB, each chunk
 // padded to 4 bytes. The lengths are counted before the first byte, and a GLB

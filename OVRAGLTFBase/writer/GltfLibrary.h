@@ -56,8 +56,8 @@ std::string ExtensionOfMimeType(const std::string& mimeType);
 
 // The bytes that the library's default image writer encodes `image` into for
 // a file name's `extension` ("png", "jpg", "bmp"), and the data URI's prefix
-// for them; false when it encodes nothing. The pixels must hold what the
-// image's size says.
+// for them; false when it encodes nothing. Only for an image that IsEncodable
+// (ImageEncoders.h) takes for `extension`: the encoders trust its pixels.
 bool EncodeImage(const tinygltf::Image& image, const std::string& extension, std::vector<unsigned char>& bytes,
                  std::string& uriPrefix);
 

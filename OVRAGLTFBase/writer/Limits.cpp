@@ -1,32 +1,24 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Base64.h"
 #include "GlbContainer.h"
 #include "Writer.h"
 
 namespace ovra::writer {
 namespace {
 
-// The writer's base64 encoder takes a 32-bit length, and a GLB's header and
-// chunk lengths are 32-bit.
-constexpr uint64_t kLengthLimit = uint64_t(1) << 32;
-
-uint64_t Padded(uint64_t size) { return (size + 3) / 4 * 4; }
-uint64_t Base64Length(uint64_t size) { return (size + 2) / 3 * 4; }
-
-// The bytes a GLB holds at least: header, JSON chunk header, the BIN chunk and
-// the base64 text of every other buffer.
+// The bytes a GLB holds at least: the container with its BIN chunk, and in
+// its JSON chunk the base64 text of every other buffer.
 uint64_t GlbLowerBound(const tinygltf::Model& model) {
-  uint64_t total = 20;
+  uint64_t bin = 0;
+  uint64_t text = 0;
   for (size_t i = 0; i < model.buffers.size(); ++i) {
     const tinygltf::Buffer& buffer = model.buffers[i];
-    if (i == 0 && buffer.uri.empty()) {
-      if (!buffer.data.empty()) total += 8 + Padded(buffer.data.size());
-    } else {
-      total += Base64Length(buffer.data.size());
-    }
+    if (i == 0 && buffer.uri.empty()) bin = buffer.data.size();
+    else text += Base64Length(buffer.data.size());
   }
-  return total;
+  return GlbLength(0, bin) + text;
 }
 
 // The writer converts the bounds of an accessor that is not of a floating-point
@@ -42,15 +34,17 @@ bool BoundsFitInt(const tinygltf::Accessor& accessor) {
 
 }  // namespace
 
-bool FitsGlbLength(uint64_t size) { return size < kLengthLimit; }
-
 bool BoundsFitWriter(const tinygltf::Model& model) {
   return std::all_of(model.accessors.begin(), model.accessors.end(), BoundsFitInt);
 }
 
+// Only a GLB needs its lengths below 2^32. The JSON form could carry a larger
+// buffer (its byteLength is a 64-bit number, its data URI goes out in pieces),
+// but a buffer of 4 GiB or more stays refused in either form: callers are
+// promised that limit.
 bool FitsWriterLimits(const tinygltf::Model& model, bool binary) {
   for (const tinygltf::Buffer& buffer : model.buffers)
-    if (buffer.data.size() >= kLengthLimit) return false;
+    if (buffer.data.size() >= kGlbLengthLimit) return false;
   return !binary || FitsGlbLength(GlbLowerBound(model));
 }
 

@@ -98,14 +98,14 @@ Json SerializeImage(const tinygltf::Image& image, int index, ImageWriter writer,
 
 std::string ExtensionOfMimeType(const std::string& mimeType) { return tinygltf::MimeToExt(mimeType); }
 
-// As WriteImageData encodes, without its base64 text.
+// As WriteImageData encodes, without its base64 text; its rule for PNG pixels
+// is checked before, with the rest of what IsEncodable asks.
 bool EncodeImage(const tinygltf::Image& image, const std::string& extension, std::vector<unsigned char>& bytes,
                  std::string& uriPrefix) {
   const unsigned char* pixels = image.image.data();
   bool encoded = false;
   if (extension == "png") {
-    encoded = image.bits == 8 && image.pixel_type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
-              stbi_write_png_to_func(tinygltf::WriteToMemory_stbi, &bytes, image.width, image.height,
+    encoded = stbi_write_png_to_func(tinygltf::WriteToMemory_stbi, &bytes, image.width, image.height,
                                      image.component, pixels, 0);
     uriPrefix = "data:image/png;base64,";
   } else if (extension == "jpg") {
