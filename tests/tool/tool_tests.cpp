@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "ToolSupport.h"
@@ -162,7 +163,9 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
                            "130 and 143 ended by SIGINT and SIGTERM"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text << " missing in\n" << run.out;
   const ToolRun version = Tool(dir, "--version");
-  EXPECT_NE(version.out.find("glTF library tinygltf "), std::string::npos) << version.out;
+  // The release as the build found it, never an empty name.
+  EXPECT_TRUE(std::regex_search(version.out, std::regex("glTF library tinygltf [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
 }
 
 // --- what a run prints -------------------------------------------------------
