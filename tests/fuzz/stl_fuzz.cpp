@@ -30,16 +30,13 @@ void CheckSolids(const ovra::stl::Mesh& mesh) {
   if (next != mesh.triangles) Fail("solids that do not cover the triangles");
 }
 
-// Every vertex is finite, its normal unit length, and the bounds are exactly
-// those of the positions.
+// Every vertex is finite and its normal unit length.
 void CheckMesh(const ovra::stl::Mesh& mesh, size_t inputSize) {
   CheckSolids(mesh);
   if (mesh.vertices.size() != mesh.triangles * ovra::stl::kTriangleBytes) Fail("vertex bytes do not match the triangle count");
   // Up to one facet's worth of bytes short of a triangle may follow the last one.
   if (mesh.form == ovra::stl::Form::Binary && (mesh.padding >= 50 || inputSize != 84 + 50 * mesh.triangles + mesh.padding))
     Fail("a binary mesh from a file of another size than its count and padding announce");
-  float low[3], high[3];
-  for (int axis = 0; axis < 3; ++axis) low[axis] = high[axis] = NAN;
   for (size_t at = 0; at < mesh.vertices.size(); at += ovra::stl::kVertexBytes) {
     float vertex[ovra::stl::kFloatsPerVertex];
     std::memcpy(vertex, mesh.vertices.data() + at, sizeof vertex);
@@ -49,14 +46,7 @@ void CheckMesh(const ovra::stl::Mesh& mesh, size_t inputSize) {
                                     double(vertex[5]) * vertex[5]);
     // A degenerate facet has no direction to recompute; its normal may stay 0.
     if (length != 0 && std::fabs(length - 1) > 1e-3) Fail("a normal that is not unit length");
-    for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = std::fmin(low[axis], vertex[axis]);
-      high[axis] = std::fmax(high[axis], vertex[axis]);
-    }
   }
-  // Bounds mean something only when there are triangles.
-  for (int axis = 0; axis < 3 && mesh.triangles > 0; ++axis)
-    if (mesh.min[axis] != low[axis] || mesh.max[axis] != high[axis]) Fail("bounds that are not the positions'");
 }
 
 }  // namespace

@@ -255,6 +255,23 @@ TEST(Solids, EachBecomesANamedChildOfTheFileRoot) {
   }
 }
 
+// Names are kept as valid UTF-8; bytes that are not are read as Latin-1, in
+// the file's name as in its solids', so that no letter is lost.
+TEST(Solids, NamesAreUtf8AndOtherBytesLatin1) {
+  TempDir dir;
+  const std::string stem = "Geh\xE4use";
+  Write(dir / (stem + ".stl"),
+        AsciiStl(Cube(1), true, "M\xFCller") + AsciiStl(Tetrahedron(), true, "Gr\xC3\xBC\xC3\x9F"));
+  const ToolRun run = Tool(dir, "convert " + Quoted(dir / (stem + ".stl")) + " " + Quoted(dir / "out.gltf"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const tinygltf::Model model = Load(dir / "out.gltf");
+  const tinygltf::Node& root = model.nodes.at(model.scenes.at(0).nodes.at(0));
+  EXPECT_EQ(root.name, "Geh\u00e4use");
+  ASSERT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(model.nodes.at(root.children[0]).name, "M\u00fcller");
+  EXPECT_EQ(model.nodes.at(root.children[1]).name, "Gr\u00fc\u00df");
+}
+
 // Past 10^4 solids, each thousand in file order becomes one node, with a warning.
 struct ManySolids {
   size_t solids;

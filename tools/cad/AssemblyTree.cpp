@@ -88,7 +88,7 @@ int TreeBuilder::Build(const std::string& rootName) {
   int root = -1;
   if (!singleRoot) {
     ovraglTF::Node node;
-    node.name = Utf8(rootName);
+    node.name = rootName;
     root = U::Add(m_data, node, -1);
   }
   std::vector<int> parents;  // the node of each depth on the way down
@@ -108,6 +108,7 @@ int TreeBuilder::Build(const std::string& rootName) {
     parents.resize(depth + 1);
     parents[depth] = index;
   }
+  m_geometry.Finish();
   return root;
 }
 
@@ -135,7 +136,8 @@ int TreeBuilder::AddOccurrence(const XCAFPrs_DocumentNode& node, int parent) {
 int TreeBuilder::CloneOccurrence(int source, const XCAFPrs_DocumentNode& node, int parent) {
   ovraglTF::Node record;
   const int index = U::Clone(m_data, record, source, parent);
-  m_data->model->nodes.at(index).name = OccurrenceName(node);  // the copy took the first one's name
+  // The copy took the first one's name, and the utilities rename no node: set here.
+  m_data->model->nodes.at(index).name = OccurrenceName(node);
   CopyExtras(source, index);
   return index;
 }

@@ -17,7 +17,8 @@ std::vector<PartShape> CollectParts(const CadDocument& cad);
 
 // Builds the tree of the tessellated document under one root node without a
 // placement of its own, and returns it: the single top-level shape where it
-// sits at the origin, else a node named `rootName` above the top-level shapes.
+// sits at the origin, else a node named `rootName` (valid UTF-8) above the
+// top-level shapes.
 // With `edges`, each part's mesh has its boundary edges as a line primitive,
 // and `edgeCount` (if given) receives the edges of the distinct parts.
 // Parts whose entries are in `leftOut` get no node.

@@ -1,6 +1,5 @@
 #include "CadModel.h"
 
-#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -10,8 +9,9 @@
 
 #include "AssemblyTree.h"
 #include "CadReader.h"
-#include "CadFailure.h"
+#include "Failure.h"
 #include "Finite.h"
+#include "NodeNames.h"
 #include "Tessellation.h"
 
 namespace ovra::cad {
@@ -50,8 +50,7 @@ int Convert(std::shared_ptr<importData>& data, const std::string& input, const C
     leftOut.insert(part.entry);
     stats.warnings.push_back("the part '" + part.name + "' yields no triangle and is left out");
   }
-  const int root = BuildAssemblyTree(data, open.cad, std::filesystem::path(input).stem().string(), options.edges,
-                                     &stats.edges, leftOut);
+  const int root = BuildAssemblyTree(data, open.cad, tool::FileNodeName(input), options.edges, &stats.edges, leftOut);
   stats.metresPerUnit = open.cad.metresPerUnit;
   stats.parts = parts.size() - leftOut.size();
   stats.leftOut = leftOut.size();
@@ -81,16 +80,16 @@ int AddCadModel(std::shared_ptr<importData>& data, const std::string& input, con
     if (stats) *stats = counted;
     return root;
   } catch (const NotFinite&) {
-    throw Failure(input, kNotFinite);
+    throw tool::Failure(input, kNotFinite);
   } catch (const Standard_OutOfMemory&) {
-    throw OutOfMemory(input);
+    throw tool::OutOfMemory(input);
   } catch (const std::bad_alloc&) {
-    throw OutOfMemory(input);
+    throw tool::OutOfMemory(input);
   } catch (const Standard_Failure& failure) {
     // Open CASCADE's own exceptions: a reader or the mesher gave up on the file.
     const char* message = failure.GetMessageString();
-    throw Failure(input, std::string("cannot convert the file: ") +
-                                       (message && *message ? message : failure.DynamicType()->Name()));
+    throw tool::Failure(input, std::string("cannot convert the file: ") +
+                                   (message && *message ? message : failure.DynamicType()->Name()));
   }
 }
 

@@ -18,7 +18,7 @@
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
-#include "CadFailure.h"
+#include "Failure.h"
 #include "FileProgress.h"
 #include "Finite.h"
 #include "ReadProgress.h"
@@ -64,15 +64,15 @@ void Read(Reader& reader, const std::string& path, const char* form, const Progr
   }();
   const Handle(Interface_InterfaceModel) model = Basic(reader).Model();
   if (status != IFSelect_RetDone || model.IsNull() || model->NbEntities() == 0)
-    throw Failure(path, std::string("not a readable ") + form + " file");
+    throw tool::Failure(path, std::string("not a readable ") + form + " file");
 }
 
 template <class Reader>
 void Transfer(Reader& reader, Handle(TDocStd_Document)& document, const std::string& path,
               const ProgressFn& progress) {
-  if (Basic(reader).NbRootsForTransfer() == 0) throw Failure(path, "the file holds no shape");
+  if (Basic(reader).NbRootsForTransfer() == 0) throw tool::Failure(path, "the file holds no shape");
   Handle(ReadProgress) indicator = new ReadProgress(progress, "reading");
-  if (!reader.Transfer(document, indicator->Start())) throw Failure(path, "the file's shapes cannot be read");
+  if (!reader.Transfer(document, indicator->Start())) throw tool::Failure(path, "the file's shapes cannot be read");
 }
 
 // The bytes after the first end of the exchange structure when any of them
@@ -127,7 +127,7 @@ void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progr
 
 CadDocument ReadCadFile(const std::string& path, const ProgressFn& progress) {
   if (!std::ifstream(path, std::ios::binary))
-    throw Failure(path, "cannot read: " + std::generic_category().message(errno));
+    throw tool::Failure(path, "cannot read: " + std::generic_category().message(errno));
   SilenceMessages();
   CadDocument cad;
   cad.document = NewDocument();
@@ -135,10 +135,10 @@ CadDocument ReadCadFile(const std::string& path, const ProgressFn& progress) {
     ReadInto(cad, path, progress);
     TDF_LabelSequence free;
     XCAFDoc_DocumentTool::ShapeTool(cad.document->Main())->GetFreeShapes(free);
-    if (free.IsEmpty()) throw Failure(path, "the file holds no shape");
+    if (free.IsEmpty()) throw tool::Failure(path, "the file holds no shape");
     Standard_Real unit = 0;
     if (XCAFDoc_DocumentTool::GetLengthUnit(cad.document, unit) && unit > 0) cad.metresPerUnit = unit;
-    if (!std::isfinite(cad.metresPerUnit)) throw Failure(path, kNotFinite);
+    if (!std::isfinite(cad.metresPerUnit)) throw tool::Failure(path, kNotFinite);
   } catch (...) {
     // The application keeps every open document: a batch must not pile up refused ones.
     XCAFApp_Application::GetApplication()->Close(cad.document);

@@ -4,7 +4,7 @@
 #include <TDF_Tool.hxx>
 #include <TDataStd_Name.hxx>
 
-#include "OVRAString.h"
+#include "NodeNames.h"
 
 namespace ovra::cad {
 
@@ -40,11 +40,7 @@ bool IsLabelEntry(const std::string& text, size_t from) {
 
 }  // namespace
 
-std::string Utf8(const std::string& text) {
-  std::string utf8;
-  if (!OVRAString(text.c_str(), "UTF8").toUTF8(utf8)) OVRAString(text.c_str(), nullptr).toUTF8(utf8);
-  return WithoutControls(utf8);
-}
+std::string FileText(const std::string& text) { return WithoutControls(tool::Utf8(text)); }
 
 bool IsPlaceholderName(const std::string& name) {
   return name.empty() || IsDigits(name, 0, name.size()) || IsLabelEntry(name, name.rfind("=>", 0) == 0 ? 2 : 0);
@@ -53,7 +49,7 @@ bool IsPlaceholderName(const std::string& name) {
 std::string LabelName(const TDF_Label& label) {
   Handle(TDataStd_Name) name;
   if (!label.FindAttribute(TDataStd_Name::GetID(), name)) return {};
-  return Utf8(TCollection_AsciiString(name->Get()).ToCString());  // UTF-8 unless the name holds lone surrogates
+  return FileText(TCollection_AsciiString(name->Get()).ToCString());  // UTF-8 unless the name holds lone surrogates
 }
 
 std::string LabelEntry(const TDF_Label& label) {

@@ -6,11 +6,10 @@
 
 namespace ovra::cad {
 
-// The text unchanged when it is valid UTF-8; otherwise its bytes read as
-// Latin-1, the encoding older STEP and IGES writers leave in their strings.
-// Control characters are dropped: a line break inside a STEP string is
-// where the writer wrapped its line, not part of the text.
-std::string Utf8(const std::string& text);
+// A string of the file in UTF-8 (the tool's rule for names: Latin-1 where it
+// is not valid UTF-8), without control characters: a line break inside a
+// STEP string is where the writer wrapped its line, not part of the text.
+std::string FileText(const std::string& text);
 
 // A name an exporter made up where the instance has none: a label reference
 // ("=>[0:1:1:2]", "[0:1:3]"), or only digits (the occurrence's id); empty too.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 
 #include <RWMesh_FaceIterator.hxx>
 #include <TopExp_Explorer.hxx>
@@ -14,13 +13,10 @@
 #include "BufferArrays.h"
 #include "EdgeLines.h"
 #include "Finite.h"
-#include "OVRAGLTFUtilities.h"
 #include "Names.h"
 
 namespace ovra::cad {
 namespace {
-
-using U = OVRAGLTFUtilities;
 
 constexpr size_t kVertexFloats = 6;  // position, then normal
 constexpr int kVertexStride = kVertexFloats * sizeof(float);
@@ -100,44 +96,23 @@ EdgeGroup GeometryWriter::WriteEdges(const TDF_Label& part) {
   EdgeGroup written;
   if (lines.edges == 0) return written;
   const size_t count = lines.positions.size() / 3;
-  const int view = Append(lines.positions.data(), lines.positions.size() * sizeof(float), 0, TINYGLTF_TARGET_ARRAY_BUFFER);
+  const int view = m_buffer.View(lines.positions.data(), lines.positions.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
   std::vector<double> min, max;
   tool::PositionBounds(lines.positions.data(), count, 3, min, max);
   written.position = tool::AddAccessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count,
                                        std::move(min), std::move(max));
-  written.indices = Indices(lines.indices, count);
+  written.indices = m_buffer.Indices(lines.indices, count);
   written.edges = lines.edges;
   m_edgeCount += lines.edges;
   return written;
-}
-
-int GeometryWriter::Append(const void* bytes, size_t size, int stride, int target) {
-  if (m_buffer < 0) {
-    ovraglTF::Buffer buffer;
-    m_buffer = U::Add(m_data, buffer);
-  }
-  std::vector<unsigned char>& data = m_data->model->buffers.at(m_buffer).data;
-  const tool::BufferRun run = tool::AppendAligned(data, static_cast<const unsigned char*>(bytes), size);
-  return tool::AddView(m_data, m_buffer, run, target, stride);
-}
-
-int GeometryWriter::Indices(const std::vector<uint32_t>& indices, size_t vertices) {
-  if (vertices <= std::numeric_limits<uint16_t>::max()) {
-    const std::vector<uint16_t> narrow(indices.begin(), indices.end());
-    const int view = Append(narrow.data(), narrow.size() * sizeof(uint16_t), 0, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-    return tool::AddAccessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
-                             narrow.size());
-  }
-  const int view = Append(indices.data(), indices.size() * sizeof(uint32_t), 0, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-  return tool::AddAccessor(m_data, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, indices.size());
 }
 
 PartGeometry GeometryWriter::Write(const std::vector<Group>& groups) {
   PartGeometry part;
   for (const Group& group : groups) {
     const size_t count = group.vertices.size() / kVertexFloats;
-    const int view = Append(group.vertices.data(), group.vertices.size() * sizeof(float), kVertexStride,
-                            TINYGLTF_TARGET_ARRAY_BUFFER);
+    const int view = m_buffer.View(group.vertices.data(), group.vertices.size() * sizeof(float),
+                                   TINYGLTF_TARGET_ARRAY_BUFFER, kVertexStride);
     std::vector<double> min, max;
     tool::PositionBounds(group.vertices.data(), count, kVertexFloats, min, max);
     FaceGroup written;
@@ -146,7 +121,7 @@ PartGeometry GeometryWriter::Write(const std::vector<Group>& groups) {
     written.position =
         tool::AddAccessor(m_data, view, 0, kFloat, TINYGLTF_TYPE_VEC3, count, std::move(min), std::move(max));
     written.normal = tool::AddAccessor(m_data, view, 3 * sizeof(float), kFloat, TINYGLTF_TYPE_VEC3, count);
-    written.indices = Indices(group.indices, count);
+    written.indices = m_buffer.Indices(group.indices, count);
     part.groups.push_back(written);
   }
   return part;

@@ -11,6 +11,7 @@
 #include <Quantity_ColorRGBA.hxx>
 #include <TDF_Label.hxx>
 
+#include "BufferWriter.h"
 #include "OVRAGLTFImportData.h"
 
 namespace ovra::cad {
@@ -39,7 +40,7 @@ struct PartGeometry {
 class GeometryWriter {
 public:
   // With `edges`, each part's boundary edges are written too.
-  GeometryWriter(std::shared_ptr<importData>& data, bool edges) : m_data(data), m_edges(edges) {}
+  GeometryWriter(std::shared_ptr<importData>& data, bool edges) : m_data(data), m_edges(edges), m_buffer(data) {}
 
   // The part's geometry, written on the first request for its label. The part
   // must have been tessellated; faces without triangles are left out. Throws
@@ -47,18 +48,18 @@ public:
   const PartGeometry& For(const TDF_Label& part);
   // The edges of every part written so far, each part once.
   uint64_t EdgeCount() const { return m_edgeCount; }
+  // Adds the buffer that holds every part's arrays, once the last is written.
+  void Finish() { m_buffer.Finish(); }
 
 private:
   struct Group;
   PartGeometry Write(const std::vector<Group>& groups);
   EdgeGroup WriteEdges(const TDF_Label& part);
-  int Indices(const std::vector<uint32_t>& indices, size_t vertices);
-  int Append(const void* bytes, size_t size, int stride, int target);
 
   std::shared_ptr<importData>& m_data;
   bool m_edges;
   uint64_t m_edgeCount = 0;
-  int m_buffer = -1;
+  tool::BufferWriter m_buffer;
   std::map<std::string, PartGeometry> m_parts;
 };
 

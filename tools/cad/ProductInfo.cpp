@@ -17,7 +17,7 @@ namespace ovra::cad {
 namespace {
 
 std::string Text(const Handle(TCollection_HAsciiString)& text) {
-  return text.IsNull() ? std::string() : Utf8(text->ToCString());
+  return text.IsNull() ? std::string() : FileText(text->ToCString());
 }
 
 Product Describe(const Handle(StepBasic_Product)& product) {

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CadFailure.h"
+#include "Failure.h"
 #include "Finite.h"
 
 namespace ovra::cad {
@@ -84,7 +84,7 @@ std::vector<PartShape> Tessellate(const std::vector<PartShape>& parts, const Mod
     else leftOut.push_back(part);
   }
   if (!leftOut.empty() && meshed == 0) {
-    throw Failure(input, leftOut.size() == 1 ? "the part '" + leftOut.front().name + "' cannot be tessellated"
+    throw tool::Failure(input, leftOut.size() == 1 ? "the part '" + leftOut.front().name + "' cannot be tessellated"
                                              : "none of its " + std::to_string(leftOut.size()) +
                                                    " parts can be tessellated");
   }

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "Failure.h"
-#include "Names.h"
+#include "NodeNames.h"
 #include "Output.h"
 #include "Preflight.h"
 #include "RootTransform.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "BufferArrays.h"
-#include "Names.h"
+#include "NodeNames.h"
 #include "OVRAGLTFUtilities.h"
 #include "Weld.h"
 

@@ -3,14 +3,15 @@
 #if OVRA_WITH_MESHOPTIMIZER
 #include <meshoptimizer.h>
 #else
-#include <array>
 #include <cstring>
 #include <unordered_map>
 #endif
 
 #include <algorithm>
+#include <array>
 
 #include "StlReader.h"
+#include "Winding.h"
 
 namespace ovra::tool {
 namespace {
@@ -19,9 +20,7 @@ using stl::kFloatsPerVertex;
 // True when the triangle's winding (counter-clockwise seen from the front)
 // points away from the normal the file gives it.
 bool Contradicts(const float* v0, const float* v1, const float* v2) {
-  const double a[3] = {double(v1[0]) - v0[0], double(v1[1]) - v0[1], double(v1[2]) - v0[2]};
-  const double b[3] = {double(v2[0]) - v0[0], double(v2[1]) - v0[1], double(v2[2]) - v0[2]};
-  const double winding[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  const std::array<double, 3> winding = WindingNormal(v0, v1, v2);
   const float* normal = v0 + 3;
   return winding[0] * normal[0] + winding[1] * normal[1] + winding[2] * normal[2] < 0;
 }

@@ -33,9 +33,6 @@ struct Mesh {
   std::vector<Solid> solids;
   // Bytes after the last triangle of a binary file, fewer than a triangle's.
   uint64_t padding = 0;
-  // Bounds of the positions; meaningful only when there are triangles.
-  float min[3] = {0, 0, 0};
-  float max[3] = {0, 0, 0};
 };
 
 struct Error {

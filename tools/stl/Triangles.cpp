@@ -1,8 +1,11 @@
 #include "Triangles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+
+#include "Winding.h"
 
 namespace ovra::stl {
 namespace {
@@ -15,11 +18,8 @@ void UnitNormal(const float given[3], const float v[3][3], float out[3]) {
   double n[3] = {given[0], given[1], given[2]};
   double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   if (!std::isfinite(length) || length == 0) {
-    const double a[3] = {double(v[1][0]) - v[0][0], double(v[1][1]) - v[0][1], double(v[1][2]) - v[0][2]};
-    const double b[3] = {double(v[2][0]) - v[0][0], double(v[2][1]) - v[0][1], double(v[2][2]) - v[0][2]};
-    n[0] = a[1] * b[2] - a[2] * b[1];
-    n[1] = a[2] * b[0] - a[0] * b[2];
-    n[2] = a[0] * b[1] - a[1] * b[0];
+    const std::array<double, 3> winding = tool::WindingNormal(v[0], v[1], v[2]);
+    std::copy(winding.begin(), winding.end(), n);
     length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   }
   if (!std::isfinite(length) || length == 0) {
@@ -56,11 +56,6 @@ bool Triangles::Add(const float normal[3], const float vertices[3][3], std::stri
     float* vertex = out + k * kFloatsPerVertex;
     std::copy(vertices[k], vertices[k] + 3, vertex);
     std::copy(unit, unit + 3, vertex + 3);
-    for (int i = 0; i < 3; ++i) {
-      const bool first = m_mesh.triangles == 0 && k == 0;
-      m_mesh.min[i] = first ? vertex[i] : std::min(m_mesh.min[i], vertex[i]);
-      m_mesh.max[i] = first ? vertex[i] : std::max(m_mesh.max[i], vertex[i]);
-    }
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(out);
   m_mesh.vertices.insert(m_mesh.vertices.end(), bytes, bytes + kTriangleBytes);

@@ -75,16 +75,6 @@ int NormalisedAccessor(std::shared_ptr<importData>& data, int view, size_t offse
 
 }  // namespace
 
-int PrimitiveWriter::Append(const void* bytes, size_t size, int target, size_t stride) {
-  if (m_buffer < 0) {
-    ovraglTF::Buffer buffer;
-    m_buffer = U::Add(m_target, buffer);
-  }
-  std::vector<unsigned char>& data = m_target->model->buffers.at(m_buffer).data;
-  const tool::BufferRun run = tool::AppendAligned(data, static_cast<const unsigned char*>(bytes), size);
-  return tool::AddView(m_target, m_buffer, run, target, stride);
-}
-
 int PrimitiveWriter::CopyView(int view) {
   if (view < 0 || size_t(view) >= m_source.bufferViews.size()) return -1;
   const auto found = m_views.find(view);
@@ -93,7 +83,7 @@ int PrimitiveWriter::CopyView(int view) {
   if (record.buffer < 0 || size_t(record.buffer) >= m_source.buffers.size()) return -1;
   const std::vector<unsigned char>& bytes = m_source.buffers[record.buffer].data;
   if (record.byteOffset > bytes.size() || record.byteLength > bytes.size() - record.byteOffset) return -1;
-  const int copy = Append(bytes.data() + record.byteOffset, record.byteLength, record.target, record.byteStride);
+  const int copy = m_buffer.View(bytes.data() + record.byteOffset, record.byteLength, record.target, record.byteStride);
   return m_views[view] = copy;
 }
 
@@ -139,7 +129,7 @@ bool PrimitiveWriter::Draco(const tinygltf::Primitive& primitive, const Volume& 
   if (!EncodeDraco(triangles, framed ? Volume() : volume, m_options.positionBits, m_options.normalBits, mesh))
     return false;
   constexpr int kFloat = TINYGLTF_COMPONENT_TYPE_FLOAT;
-  const int view = Append(mesh.bytes.data(), mesh.bytes.size(), 0, 0);
+  const int view = m_buffer.View(mesh.bytes.data(), mesh.bytes.size(), 0);
   tinygltf::Value::Object attributes;
   out.attributes["POSITION"] =
       DecodedAccessor(m_target, kFloat, TINYGLTF_TYPE_VEC3, mesh.points, std::move(mesh.min), std::move(mesh.max));
@@ -148,8 +138,8 @@ bool PrimitiveWriter::Draco(const tinygltf::Primitive& primitive, const Volume& 
     out.attributes["NORMAL"] = DecodedAccessor(m_target, kFloat, TINYGLTF_TYPE_VEC3, mesh.points);
     attributes["NORMAL"] = tinygltf::Value(int(mesh.normalId));
   }
-  // 65535 is the primitive restart value, which no index may take.
-  const int indexType = mesh.points <= 65535 ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT : TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+  const int indexType =
+      tool::FitsShortIndices(mesh.points) ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT : TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
   out.indices = DecodedAccessor(m_target, indexType, TINYGLTF_TYPE_SCALAR, size_t(mesh.faces) * 3);
   tinygltf::Value::Object extension;
   extension["bufferView"] = tinygltf::Value(view);
@@ -179,28 +169,14 @@ bool PrimitiveWriter::Quantized(const tinygltf::Primitive& primitive, const Volu
   // One view for both, a vertex in twelve bytes: fewer records in the JSON.
   const std::vector<unsigned char> vertices = Interleaved(stored, bytes);
   const size_t stride = vertices.size() / (count ? count : 1);
-  const int view = Append(vertices.data(), vertices.size(), TINYGLTF_TARGET_ARRAY_BUFFER, stride);
+  const int view = m_buffer.View(vertices.data(), vertices.size(), TINYGLTF_TARGET_ARRAY_BUFFER, stride);
   out.attributes["POSITION"] = NormalisedAccessor(m_target, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, count,
                                                   std::move(min), std::move(max));
   if (normal >= 0)
     out.attributes["NORMAL"] = NormalisedAccessor(m_target, view, 8, TINYGLTF_COMPONENT_TYPE_BYTE, count);
-  out.indices = IndexAccessor(indices, count);
+  out.indices = m_buffer.Indices(indices, count);
   usedQuantization = true;
   return true;
-}
-
-int PrimitiveWriter::IndexAccessor(const std::vector<uint32_t>& indices, size_t vertices) {
-  constexpr int kTarget = TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER;
-  // 65535 is the primitive restart value, which no index may take.
-  if (vertices <= 65535) {
-    const std::vector<uint16_t> narrow(indices.begin(), indices.end());
-    const int view = Append(narrow.data(), narrow.size() * sizeof(uint16_t), kTarget, 0);
-    return tool::AddAccessor(m_target, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
-                             narrow.size());
-  }
-  const int view = Append(indices.data(), indices.size() * sizeof(uint32_t), kTarget, 0);
-  return tool::AddAccessor(m_target, view, 0, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
-                           indices.size());
 }
 
 void PrimitiveWriter::Copied(const tinygltf::Primitive& primitive, tinygltf::Primitive& out) {

@@ -28,6 +28,8 @@ void SetMatrix(std::shared_ptr<importData>& data, int node, const std::array<dou
   U::Add(data, values.data(), node);
 }
 
+// Written into the model itself: the utilities add records, and the lists of
+// extensions are none.
 void Require(ovraglTF::Model& model, const std::string& extension) {
   for (auto* list : {&model.extensionsUsed, &model.extensionsRequired})
     if (std::find(list->begin(), list->end(), extension) == list->end()) list->push_back(extension);
@@ -56,6 +58,7 @@ int Builder::Build(int root) {
   Records();
   Meshes();
   const int built = Nodes(root);
+  m_primitives.Finish();
   if (m_primitives.usedDraco) Require(*m_target->model, "KHR_draco_mesh_compression");
   if (m_primitives.usedQuantization) Require(*m_target->model, "KHR_mesh_quantization");
   return built;

@@ -1,9 +1,9 @@
 // Arrays appended to a buffer's bytes and described by views and accessors
 // through the utilities: how every reader of the tool lays out its meshes.
-// Header only, so that the CAD library can share it without linking the tool.
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -27,6 +27,10 @@ BufferRun AppendAligned(std::vector<unsigned char>& bytes, const T* values, size
   bytes.insert(bytes.end(), begin, begin + run.length);
   return run;
 }
+
+// Whether indices of `vertices` vertices fit 16 bits: 65535 is the primitive
+// restart value, which no index may take.
+constexpr bool FitsShortIndices(size_t vertices) { return vertices <= std::numeric_limits<uint16_t>::max(); }
 
 // The exact bounds of `count` positions `stride` floats apart, for the
 // position accessor's min and max.
