@@ -6,15 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace ovra::file {
-
-DescriptorBuffer::DescriptorBuffer(int fd, size_t capacity)
-    : m_fd(fd), m_capacity(capacity), m_buffer(new char[capacity]) {
-  setp(m_buffer.get(), m_buffer.get() + m_capacity);
-}
-
 namespace {
 
 // The file's data is handed to the disk in pieces of this size as they are
@@ -24,78 +17,35 @@ constexpr size_t kWritebackBytes = size_t(8) << 20;
 
 }  // namespace
 
-bool DescriptorBuffer::WriteAll(const char* data, size_t count) {
-  while (count > 0 && m_error == 0) {
-    const ssize_t done = ::write(m_fd, data, std::min(count, kWritebackBytes));
-    if (done < 0) {
-      if (errno != EINTR) m_error = errno;
-      continue;
-    }
+size_t DescriptorBuffer::WriteSome(const char* data, size_t count, int& error) {
+  ssize_t done = 0;
+  do done = ::write(m_fd, data, std::min(count, kWritebackBytes));
+  while (done < 0 && errno == EINTR);
+  if (done <= 0) {
     // A regular file that takes no byte is full.
-    if (done == 0) m_error = ENOSPC;
-    data += done;
-    count -= size_t(done);
-    m_written += uint64_t(done);
-    StartWriteback();
+    error = done == 0 ? ENOSPC : errno;
+    return 0;
   }
-  return m_error == 0;
+  StartWriteback(Written() + uint64_t(done));
+  return size_t(done);
 }
 
 // Only a hint: a pipe or device refuses it, and the sync does the rest anyway.
-void DescriptorBuffer::StartWriteback() {
-  if (m_written < m_writebackFrom + kWritebackBytes) return;
-  ::sync_file_range(m_fd, off_t(m_writebackFrom), off_t(m_written - m_writebackFrom), SYNC_FILE_RANGE_WRITE);
-  m_writebackFrom = m_written;
+void DescriptorBuffer::StartWriteback(uint64_t end) {
+  if (end < m_writebackFrom + kWritebackBytes) return;
+  ::sync_file_range(m_fd, off_t(m_writebackFrom), off_t(end - m_writebackFrom), SYNC_FILE_RANGE_WRITE);
+  m_writebackFrom = end;
 }
 
-bool DescriptorBuffer::Drain() {
-  const bool written = WriteAll(pbase(), size_t(pptr() - pbase()));
-  setp(m_buffer.get(), m_buffer.get() + m_capacity);
-  return written;
-}
-
-DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
-  if (!Drain()) return traits_type::eof();
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  *pptr() = traits_type::to_char_type(c);
-  pbump(1);
-  return c;
-}
-
-std::streamsize DescriptorBuffer::xsputn(const char* data, std::streamsize count) {
-  if (m_error != 0 || count <= 0) return 0;
-  const size_t size = size_t(count);
-  const size_t room = size_t(epptr() - pptr());
-  if (size <= room) {
-    std::memcpy(pptr(), data, size);
-    pbump(int(size));
-    return count;
-  }
-  // Large pieces (a buffer's bytes) go straight to the file, uncopied.
-  if (!Drain()) return 0;
-  if (size >= m_capacity) return WriteAll(data, size) ? count : 0;
-  std::memcpy(pptr(), data, size);
-  pbump(int(size));
-  return count;
-}
-
-int DescriptorBuffer::sync() { return Drain() ? 0 : -1; }
-
-DescriptorBuffer::pos_type DescriptorBuffer::seekoff(off_type offset, std::ios_base::seekdir way,
-                                                     std::ios_base::openmode which) {
-  if (offset != 0 || way != std::ios_base::cur || !(which & std::ios_base::out) || m_error != 0)
-    return pos_type(off_type(-1));
-  return pos_type(off_type(m_written + uint64_t(pptr() - pbase())));
-}
-
-DescriptorBuffer::pos_type DescriptorBuffer::seekpos(pos_type position, std::ios_base::openmode which) {
-  const off_type offset = off_type(position);
+bool DescriptorBuffer::IsSeekable() const {
   struct stat status {};
-  if (!(which & std::ios_base::out) || offset < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      !Drain() || ::lseek(m_fd, off_t(offset), SEEK_SET) != off_t(offset))
-    return pos_type(off_type(-1));
-  m_written = m_writebackFrom = uint64_t(offset);
-  return position;
+  return ::fstat(m_fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool DescriptorBuffer::MoveTo(uint64_t offset) {
+  if (::lseek(m_fd, off_t(offset), SEEK_SET) != off_t(offset)) return false;
+  m_writebackFrom = offset;
+  return true;
 }
 
 }  // namespace ovra::file

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
+
+#include "DescriptorBuffer.h"
 
 namespace ovra::file {
 namespace {
@@ -63,12 +66,9 @@ int OpenExamined(const Target& target, int flags) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile() : m_stream(nullptr) {}
+ReplacingFile::ReplacingFile() = default;
 
-ReplacingFile::~ReplacingFile() {
-  m_stream.rdbuf(nullptr);
-  Cancel();
-}
+ReplacingFile::~ReplacingFile() { Cancel(); }
 
 bool ReplacingFile::Open(const std::string& path) {
   // Another save may replace the target between the look and the open; the
@@ -96,8 +96,7 @@ bool ReplacingFile::OpenOnce(const std::string& path) {
   } else if (!(IsReplaceable(m_target) ? OpenReplacing() : OpenInPlace())) {
     return false;
   }
-  m_buffer = std::make_unique<DescriptorBuffer>(m_fd.Get());
-  m_stream.rdbuf(m_buffer.get());
+  m_output.Attach(std::make_unique<DescriptorBuffer>(m_fd.Get()));
   return true;
 }
 
@@ -228,9 +227,7 @@ bool ReplacingFile::OpenInPlace() {
 }
 
 bool ReplacingFile::Commit() {
-  if (!m_buffer || m_done) return false;
-  m_stream.flush();
-  if (!m_stream.good() || m_buffer->Error() != 0) return false;
+  if (!m_output.IsAttached() || m_done || !m_output.Flush()) return false;
   if (m_kind == Kind::InPlace) return FinishInPlace();
   // The bytes are on disk before a name leads to them.
   if (::fsync(m_fd.Get()) != 0 || !Name()) return false;
@@ -245,7 +242,7 @@ bool ReplacingFile::Commit() {
 bool ReplacingFile::FinishInPlace() {
   // Old bytes past the new end go; a device or a FIFO has none to keep or sync.
   if (S_ISREG(m_target.status.st_mode) &&
-      (::ftruncate(m_fd.Get(), off_t(m_buffer->Written())) != 0 || ::fsync(m_fd.Get()) != 0))
+      (::ftruncate(m_fd.Get(), off_t(m_output.Written())) != 0 || ::fsync(m_fd.Get()) != 0))
     return false;
   m_done = true;
   if (!m_fd.Close()) {

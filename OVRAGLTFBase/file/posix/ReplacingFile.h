@@ -5,12 +5,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <memory>
 #include <ostream>
 #include <string>
 
 #include "Descriptor.h"
-#include "DescriptorBuffer.h"
+#include "file/FileStream.h"
 
 namespace ovra::file {
 
@@ -106,13 +105,13 @@ public:
   // room for the copy of a file written in place), with errno telling which;
   // nothing is then changed.
   bool Open(const std::string& target);
-  std::ostream& Stream() { return m_stream; }
+  std::ostream& Stream() { return m_output.Stream(); }
   // Flushes, syncs and names the file, and checks that the target's name now
   // leads to it; false when a write, the sync, the naming or that check failed.
   bool Commit();
   // 0, or the errno of the first write that failed (ENOSPC for a file that
   // took no byte).
-  int WriteError() const { return m_buffer ? m_buffer->Error() : 0; }
+  int WriteError() const { return m_output.Error(); }
   // Gives up a save that was not committed: a replaced target keeps its bytes,
   // one written in place gets its old bytes back where they can be written.
   // Keeps errno. Also what the destructor does.
@@ -149,8 +148,7 @@ private:
   OldContent m_oldContent;   // of a file written in place
   std::string m_leftCopy;
   bool m_done = false;
-  std::unique_ptr<DescriptorBuffer> m_buffer;
-  std::ostream m_stream;
+  FileStream m_output;
 };
 
 }  // namespace ovra::file

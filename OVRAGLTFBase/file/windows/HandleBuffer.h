@@ -1,42 +1,23 @@
-// A stream buffer that writes through one open Windows file handle.
+// The save's stream buffer over one open Windows file handle.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <streambuf>
+
+#include "file/WriteBuffer.h"
 
 namespace ovra::file {
 
-// Collects output in a large buffer and hands it to WriteFile on the handle
-// it was given. The first failing write is latched: every later write fails
-// too, so a stream over it goes bad and stays bad. Does not own the handle.
-class HandleBuffer : public std::streambuf {
+// Hands the buffered bytes to WriteFile on the handle it was given. Does not
+// own the handle.
+class HandleBuffer : public WriteBuffer {
 public:
-  explicit HandleBuffer(void* handle, size_t capacity = size_t(1) << 20);
-  HandleBuffer(const HandleBuffer&) = delete;
-  HandleBuffer& operator=(const HandleBuffer&) = delete;
-
-  // 0, or the Windows error code of the write that failed.
-  unsigned long Error() const { return m_error; }
-
-protected:
-  int_type overflow(int_type c) override;
-  std::streamsize xsputn(const char* data, std::streamsize count) override;
-  int sync() override;
-  // Tells the position only (what tellp asks).
-  pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode which) override;
-  // Goes to a position once the buffer is written: a GLB's header is
-  // completed after its JSON chunk.
-  pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+  explicit HandleBuffer(void* handle) : m_handle(handle) {}
 
 private:
-  bool Drain();
-  bool WriteAll(const char* data, size_t count);
+  size_t WriteSome(const char* data, size_t count, int& error) override;
+  bool MoveTo(uint64_t offset) override;
 
   void* m_handle;
-  size_t m_capacity;
-  std::unique_ptr<char[]> m_buffer;
-  unsigned long m_error = 0;
-  uint64_t m_written = 0;  // where the bytes that reached the handle end
 };
 
 }  // namespace ovra::file

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <memory>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "Errors.h"
+#include "HandleBuffer.h"
 #include "WidePath.h"
+#include "file/HiddenName.h"
 
 namespace ovra::file {
 namespace {
@@ -21,27 +24,12 @@ constexpr int kAttempts = 16;
 // The longest file name Windows' file systems take, in UTF-16 units.
 constexpr size_t kMaxName = 255;
 
-uint64_t RandomNumber() {
-  try {
-    std::random_device device;
-    return (uint64_t(device()) << 32) ^ device();
-  } catch (const std::exception&) {
-    // Uniqueness comes from CREATE_NEW; randomness only saves retries.
-    return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-}
-
 bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// Named after the target, so that a file left by a killed save says whose it
-// is; the target's part is cut (at a character) to fit a file name.
+// .model.glb.<16 hex digits>.tmp; the suffix is ASCII, widened as it stands.
 std::wstring TemporaryName(const std::wstring& target) {
-  wchar_t suffix[32];
-  std::swprintf(suffix, 32, L".%016llx.tmp", static_cast<unsigned long long>(RandomNumber()));
-  const std::wstring tail(suffix);
-  size_t keep = std::min(target.size(), kMaxName - 1 - tail.size());
-  while (keep > 0 && keep < target.size() && IsLowSurrogate(target[keep])) --keep;
-  return L"." + target.substr(0, keep) + tail;
+  const std::string suffix = RandomSuffix(".tmp");
+  return MakeHiddenName(target, std::wstring(suffix.begin(), suffix.end()), kMaxName, IsLowSurrogate);
 }
 
 // What another handle of the target causes while it is open: another save
@@ -118,12 +106,9 @@ bool TakeOver(HANDLE created, HANDLE original) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile() : m_file(INVALID_HANDLE_VALUE), m_stream(nullptr) {}
+ReplacingFile::ReplacingFile() : m_file(INVALID_HANDLE_VALUE) {}
 
-ReplacingFile::~ReplacingFile() {
-  m_stream.rdbuf(nullptr);
-  Cancel();
-}
+ReplacingFile::~ReplacingFile() { Cancel(); }
 
 bool ReplacingFile::Open(const std::string& target) {
   // A refusal that no call made sets its own errno before it returns.
@@ -136,12 +121,9 @@ bool ReplacingFile::Open(const std::string& target) {
 
 bool ReplacingFile::OpenOnce(const std::string& target) {
   if (!Locate(target) || !CreateBeside() || (m_exists && !TakeOverTarget())) return false;
-  m_buffer = std::make_unique<HandleBuffer>(m_file);
-  m_stream.rdbuf(m_buffer.get());
+  m_output.Attach(std::make_unique<HandleBuffer>(m_file));
   return true;
 }
-
-int ReplacingFile::WriteError() const { return m_buffer ? ErrnoOf(m_buffer->Error()) : 0; }
 
 void ReplacingFile::Cancel() {
   const int error = errno;
@@ -217,9 +199,8 @@ bool ReplacingFile::CreateBeside() {
 }
 
 bool ReplacingFile::Commit() {
-  if (!m_buffer || m_file == INVALID_HANDLE_VALUE) return false;
-  m_stream.flush();
-  if (!m_stream.good() || m_buffer->Error() != 0) {
+  if (!m_output.IsAttached() || m_file == INVALID_HANDLE_VALUE) return false;
+  if (!m_output.Flush()) {
     errno = WriteError() != 0 ? WriteError() : EIO;
     return false;
   }

@@ -1,10 +1,9 @@
 // The file a save writes, on Windows.
 #pragma once
-#include <memory>
 #include <ostream>
 #include <string>
 
-#include "HandleBuffer.h"
+#include "file/FileStream.h"
 
 namespace ovra::file {
 
@@ -29,12 +28,12 @@ public:
   // deleted (EBUSY), or whose security forbids replacing it (EACCES).
   // Nothing is then changed.
   bool Open(const std::string& target);
-  std::ostream& Stream() { return m_stream; }
+  std::ostream& Stream() { return m_output.Stream(); }
   // Flushes the file and puts it in place; false (with errno) when a write,
   // the flush or the replacing failed, in which case the target keeps its bytes.
   bool Commit();
   // 0, or the errno of the first write that failed.
-  int WriteError() const;
+  int WriteError() const { return m_output.Error(); }
   // Gives up a save that was not committed: the new file goes, the target
   // keeps its bytes. Keeps errno. Also what the destructor does.
   void Cancel();
@@ -57,8 +56,7 @@ private:
   bool m_exists = false;
   void* m_file;  // the new file's handle while it is written
   std::wstring m_temporary;
-  std::unique_ptr<HandleBuffer> m_buffer;
-  std::ostream m_stream;
+  FileStream m_output;
   std::string m_noCopy;
 };
 
