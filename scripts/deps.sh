@@ -10,8 +10,11 @@ packages=(cmake make g++ pkg-config libtinygltf-dev nlohmann-json3-dev libstb-de
 packages+=(dpkg-dev file)
 # Open CASCADE reads and tessellates the tool's CAD input; its CMake package
 # links TBB and fontconfig, whose development packages none of its own pulls in.
-packages+=(libocct-data-exchange-dev libocct-ocaf-dev libocct-visualization-dev libocct-modeling-algorithms-dev
-           libocct-modeling-data-dev libocct-foundation-dev libtbb-dev libfontconfig-dev)
+# A build without CAD input (OVRA_WITH_CAD=OFF) needs none of them.
+if [ "${OVRA_WITH_CAD:-ON}" != OFF ]; then
+  packages+=(libocct-data-exchange-dev libocct-ocaf-dev libocct-visualization-dev libocct-modeling-algorithms-dev
+             libocct-modeling-data-dev libocct-foundation-dev libtbb-dev libfontconfig-dev)
+fi
 # The fuzz build (scripts/fuzz.sh) alone needs clang and its sanitizer runtimes.
 if [ "${OVRA_FUZZ:-OFF}" = ON ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()

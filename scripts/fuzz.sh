@@ -3,15 +3,14 @@
 # undefined-behaviour sanitizers) and fuzzes each for OVRA_FUZZ_SECONDS
 # (default 60) through CTest. The corpus each run grows stays in the build tree.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-OVRA_FUZZ=ON "$root/scripts/deps.sh"
-build=${OVRA_BUILD_DIR:-$root/build-fuzz}
-jobs=$(nproc 2>/dev/null || echo 2)
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVRA_WERROR=ON \
-      -DOVRA_FUZZ=ON -DOVRA_BUILD_BENCH=OFF -DOVRA_FUZZ_SECONDS="${OVRA_FUZZ_SECONDS:-60}"
+. "$(dirname "$0")/common.sh"
+OVRA_FUZZ=ON ovra_deps
+build=$(ovra_build_dir -fuzz)
+CC=clang CXX=clang++ ovra_configure "$build" -DOVRA_WERROR=ON -DOVRA_FUZZ=ON -DOVRA_BUILD_BENCH=OFF \
+  -DOVRA_FUZZ_SECONDS="${OVRA_FUZZ_SECONDS:-60}"
 targets=$(cd "$root/tests/fuzz" && ls -- *_fuzz.cpp | sed 's/\.cpp$//')
-# shellcheck disable=SC2086
-cmake --build "$build" -j "$jobs" --target $targets
+# shellcheck disable=SC2086 # one target a word
+ovra_build "$build" $targets
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -L fuzz --output-on-failure -j "$jobs"

@@ -2,11 +2,11 @@
 # The main job: installs what is missing, builds the tool and writes the sample
 # assembly through the module. Usage: bash scripts/main.sh [OUT.glb|OUT.gltf]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
-build=${OVRA_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${OVRA_CMAKE_ARGS:-}
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target ovra-gltf
+. "$(dirname "$0")/common.sh"
+ovra_deps
+build=$(ovra_build_dir)
+ovra_configure "$build"
+ovra_build "$build" ovra-gltf
 out=$(realpath -m "${1:-$root/sample.glb}")
 "$build/tools/ovra-gltf/ovra-gltf" sample "$out"
 echo

@@ -6,7 +6,13 @@
 namespace ovratest {
 namespace {
 
-constexpr const char* kCap = "prlimit --as=209715200 ";  // 200 MiB: the tool starts, 10^6 triangles do not fit
+// The tool starts, 10^6 triangles do not fit: 200 MiB beside Open CASCADE's
+// libraries, 120 MiB without them.
+#if OVRA_WITH_CAD
+constexpr const char* kCap = "prlimit --as=209715200 ";
+#else
+constexpr const char* kCap = "prlimit --as=125829120 ";
+#endif
 
 TEST(OutOfMemory, IsTheFilesFailureInOneLineWithoutOutput) {
   if (kSanitized) GTEST_SKIP() << "address space caps do not apply to sanitized builds";

@@ -79,17 +79,23 @@ TEST(CommandLine, FollowsTheConventionsAndRefusesWrongUsageInOneLine) {
   Write(dir / "cube.stl", AsciiStl(Cube(1), true));
   const std::string cube = Quoted(dir / "cube.stl");
   const std::string hint = "Try 'ovra-gltf convert --help' for more information.";
+#if OVRA_WITH_CAD
+  const std::string formats = "STL, STEP and IGES";
+#else
+  const std::string formats = "STL";
+#endif
+  const std::string tool = "Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or " + formats;
   const struct {
     std::string args;
     int exitCode;
     std::string first;  // how standard output begins (exit 0), or the first line of standard error
     std::string hint = "";  // the second line of standard error
   } cases[] = {
-      {"--help", 0, "Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or STL, STEP and IGES"},
-      {"-h", 0, "Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or STL, STEP and IGES"},
-      {"help", 0, "Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or STL, STEP and IGES"},
-      {"convert --help", 0, "convert STL, STEP and IGES files into glTF files"},
-      {"help convert", 0, "convert STL, STEP and IGES files into glTF files"},
+      {"--help", 0, tool},
+      {"-h", 0, tool},
+      {"help", 0, tool},
+      {"convert --help", 0, "convert " + formats + " files into glTF files"},
+      {"help convert", 0, "convert " + formats + " files into glTF files"},
       {"sample -h", 0, "write the sample assembly (a plate, four bolts, a cover, a shaft)"},
       {"--version", 0, "ovra-gltf 1.0.0"},
       // The value after "=", attached to a short option, bundled; "--" ends the options.
@@ -156,8 +162,11 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
   TempDir dir;
   const ToolRun run = Tool(dir, "convert --help");
   ASSERT_EQ(run.exitCode, 0);
-  for (const char* text : {"--unit cm|in|m|mm", "--up y|z", "--normals", "--deflection F", "at most 20 mm (0.001)", "--angle RAD",
-                           "whatever the part's size (0.5)", "--timeout SECONDS",
+  for (const char* text : {"--unit cm|in|m|mm", "--up y|z", "--normals",
+#if OVRA_WITH_CAD
+                           "--deflection F", "at most 20 mm (0.001)", "--angle RAD", "whatever the part's size (0.5)",
+                           "--timeout SECONDS",
+#endif
                            "-o,--output-dir OUTDIR", "--format glb|gltf", "-j,--jobs N", "-q,--quiet", "-v,--verbose",
                            "Exit codes: 0 done; 1 a file could not be converted or written; 2 wrong usage;",
                            "130 and 143 ended by SIGINT and SIGTERM"})

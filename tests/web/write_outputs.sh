@@ -2,11 +2,12 @@
 # Writes what the external checkers read: CAD fixtures (with their edges) and
 # small STL files, each converted plain, with --compress draco and with
 # --quantize, and a manifest of "file plain bits edges" for compare.mjs.
+# A CAD fixture writer of "-" (a tool without CAD input): the STL files only.
 set -euo pipefail
 tool=$1 cad=$2 stl=$3 dir=$4
 rm -rf "$dir"
 mkdir -p "$dir/in"
-"$cad" "$dir/in"
+[ "$cad" = - ] || "$cad" "$dir/in"
 "$stl" "$dir/in"
 : >"$dir/manifest.txt"
 # input, options, edges the scene shows: the bench's base and cover boxes
@@ -17,6 +18,7 @@ mkdir -p "$dir/in"
 while read -r input options edges; do
   name=${input%.*}-${input##*.}
   [ "$options" = - ] && options=
+  [ "$cad" != - ] || [ "${input##*.}" = stl ] || continue
   # shellcheck disable=SC2086 # the options are words
   "$tool" convert $options "$dir/in/$input" "$dir/$name.glb" >/dev/null
   "$tool" convert $options --compress draco "$dir/in/$input" "$dir/$name-draco.glb" >/dev/null

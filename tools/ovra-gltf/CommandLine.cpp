@@ -3,8 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <memory>
+#include <set>
 #include <vector>
 
+#include "Formats.h"
 #include "Usage.h"
 
 #ifndef OVRA_VERSION
@@ -24,9 +27,14 @@ const char* const kExitCodes =
 const char* const kConvertForms =
     "  ovra-gltf convert [OPTIONS] IN OUT.glb|OUT.gltf\n"
     "  ovra-gltf convert [OPTIONS] -o OUTDIR IN...\n"
+#if OVRA_WITH_CAD
     "IN is an STL, STEP (.step, .stp) or IGES (.iges, .igs) file; with -o also a folder,\n"
     "whose files of those kinds are converted. The output's extension picks the form:\n"
     ".gltf for JSON text, .glb for binary.";
+#else
+    "IN is an STL file (.stl); with -o also a folder, whose STL files are converted.\n"
+    "The output's extension picks the form: .gltf for JSON text, .glb for binary.";
+#endif
 
 std::string Version() {
   return std::string("ovra-gltf ") + OVRA_VERSION + "\nmodule OVRAGLTFBase " + OVRA_VERSION +
@@ -53,10 +61,31 @@ Split SplitAtDoubleDash(int argc, const char* const* argv) {
   return split;
 }
 
+// The options that only formats this build leaves out take (STEP's and IGES's
+// without CAD input): read still, and warned about as for any format that
+// ignores them, but left out of the help, which offers those formats nowhere.
+class HelpOfBuiltFormats : public CLI::Formatter {
+public:
+  HelpOfBuiltFormats() {
+    std::set<std::string> taken;
+    for (const InputFormat& format : InputFormats())
+      (format.read ? taken : leftOut_).insert(format.options.begin(), format.options.end());
+    for (const std::string& option : taken) leftOut_.erase(option);
+  }
+
+  std::string make_option(const CLI::Option* option, bool positional) const override {
+    return leftOut_.count(option->get_name()) ? "" : CLI::Formatter::make_option(option, positional);
+  }
+
+private:
+  std::set<std::string> leftOut_;
+};
+
 struct Parser {
-  Parser() : app("Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or STL, STEP and IGES\n"
-                 "files converted.",
-                 "ovra-gltf") {
+  Parser()
+      : app(std::string("Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or ") +
+                kInputFormatNames + "\nfiles converted.",
+            "ovra-gltf") {
     // Options are --name and -n on every platform: an argument that starts
     // with a slash is a path, also where the parser would read /name as an
     // option (Windows); the commands take this over when they are added.
@@ -66,7 +95,8 @@ struct Parser {
     sample = app.add_subcommand("sample", "write the sample assembly (a plate, four bolts, a cover, a shaft)");
     sample->footer(kExitCodes);
     AddSampleOptions(*sample, line.sample, samplePositional);
-    convert = app.add_subcommand("convert", "convert STL, STEP and IGES files into glTF files");
+    convert = app.add_subcommand("convert", std::string("convert ") + kInputFormatNames + " files into glTF files");
+    convert->formatter(std::make_shared<HelpOfBuiltFormats>());
     convert->footer(std::string("Forms:\n") + kConvertForms + "\n" + kExitCodes);
     AddConvertOptions(*convert, line.convert, convertPositional);
     help = app.add_subcommand("help", "print this help, or a command's");

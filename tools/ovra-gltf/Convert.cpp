@@ -15,6 +15,7 @@ namespace {
 std::string KnownExtensions() {
   std::string names;
   for (const InputFormat& format : InputFormats()) {
+    if (!format.read) continue;
     for (const std::string& extension : format.extensions) names += (names.empty() ? "" : ", ") + extension;
   }
   return names;
@@ -47,6 +48,7 @@ int ReadForWeb(std::shared_ptr<importData>& data, const InputFormat& format, Con
 Converted ConvertFile(Module& module, const std::string& input, const std::string& output,
                       const ConvertOptions& options, ProgressSink* progress) {
   const InputFormat* format = FormatOf(input);
+  if (!format && LeftOut(input)) throw Failure(input, "this ovra-gltf is built without CAD input", "cannot read");
   if (!format) throw Failure(input, "not a file ovra-gltf reads (its name must end in " + KnownExtensions() + ")");
   Conversion conversion{input, output, options, progress, 0, 0, 0, "", {}};
   Converted converted;

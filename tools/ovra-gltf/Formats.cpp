@@ -11,23 +11,21 @@
 
 namespace ovra::tool {
 
-// A new format is one more entry: its name, its extensions, its reader and the
-// options bound to formats that it takes; single conversions and batches pick
-// it up by extension.
-const std::vector<InputFormat>& InputFormats() {
-  static const std::vector<InputFormat> formats = {
-      {"STL", {".stl"}, ReadStl, {"--unit", "--normals"}, false},
 #if OVRA_WITH_CAD
-      {"STEP", {".step", ".stp"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
-       true},
-      {"IGES", {".iges", ".igs"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
-       true},
+const char* const kInputFormatNames = "STL, STEP and IGES";
+#else
+const char* const kInputFormatNames = "STL";
 #endif
-  };
-  return formats;
-}
 
-const InputFormat* FormatOf(const std::string& path) {
+namespace {
+
+#if !OVRA_WITH_CAD
+// Built without Open CASCADE: the formats stay known, so that their files are
+// refused for what they are.
+constexpr ReadInput ReadCad = nullptr;
+#endif
+
+const InputFormat* Find(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -36,6 +34,32 @@ const InputFormat* FormatOf(const std::string& path) {
     if (std::find(names.begin(), names.end(), extension) != names.end()) return &format;
   }
   return nullptr;
+}
+
+}  // namespace
+
+// A new format is one more entry: its name, its extensions, its reader and the
+// options bound to formats that it takes; single conversions and batches pick
+// it up by extension.
+const std::vector<InputFormat>& InputFormats() {
+  static const std::vector<InputFormat> formats = {
+      {"STL", {".stl"}, ReadStl, {"--unit", "--normals"}, false},
+      {"STEP", {".step", ".stp"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
+       true},
+      {"IGES", {".iges", ".igs"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
+       true},
+  };
+  return formats;
+}
+
+const InputFormat* FormatOf(const std::string& path) {
+  const InputFormat* format = Find(path);
+  return format && format->read ? format : nullptr;
+}
+
+bool LeftOut(const std::string& path) {
+  const InputFormat* format = Find(path);
+  return format && !format->read;
 }
 
 }  // namespace ovra::tool

@@ -37,7 +37,7 @@ using ReadInput = int (*)(std::shared_ptr<importData>& data, Conversion& convers
 struct InputFormat {
   const char* name;                     // "STL"
   std::vector<std::string> extensions;  // lower case, with the dot: ".stl"
-  ReadInput read;
+  ReadInput read;  // null: a format this build leaves out (STEP and IGES without CAD input)
   // The options that only some formats take, of those this one's reader uses.
   std::vector<std::string> options;
   // Read in a worker process of its own: a reader that may crash or hang on
@@ -45,8 +45,14 @@ struct InputFormat {
   bool inWorker;
 };
 
+// Every format the tool knows, those this build leaves out included.
 const std::vector<InputFormat>& InputFormats();
-// The format of `path` by its extension in any letter case; null for none.
+// The format of `path` by its extension in any letter case; null for none
+// and for one this build leaves out.
 const InputFormat* FormatOf(const std::string& path);
+// Whether `path` is named as a file of a format this build leaves out.
+bool LeftOut(const std::string& path);
+// The formats this build reads, in words for the help: "STL, STEP and IGES".
+extern const char* const kInputFormatNames;
 
 }  // namespace ovra::tool

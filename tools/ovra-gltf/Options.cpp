@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "Formats.h"
 #include "Host.h"
 #include "Usage.h"
 
@@ -66,6 +67,12 @@ CLI::Validator Threads() {
       "");
 }
 
+#if OVRA_WITH_CAD
+const char* const kUnitHelp = "the STL input's unit (mm); STEP and IGES files state theirs. The scene is in metres";
+#else
+const char* const kUnitHelp = "the STL input's unit (mm). The scene is in metres";
+#endif
+
 // The forms for the web: what each reader needs and what it saves is in
 // the docs; --help says it in short.
 void AddWebOptions(CLI::App& app, ConvertOptions& options) {
@@ -122,7 +129,7 @@ void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::
   ConvertOptions& options = command.options;
   app.add_option_function<std::string>(
          "--unit", [&options](const std::string& name) { options.unit = kUnits.at(name); },
-         "the STL input's unit (mm); STEP and IGES files state theirs. The scene is in metres")
+         kUnitHelp)
       ->type_name(Names(kUnits))
       ->check(OneOf(kUnits));
   app.add_option_function<std::string>(
@@ -169,7 +176,8 @@ void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::
       ->transform(CLI::AsSizeValue(false).description(""))
       ->check(CLI::Range(uint64_t{1}, std::numeric_limits<uint64_t>::max()).description(""));
   AddVerbosity(app, command.verbosity);
-  app.add_option("files", positional, "IN OUT, or with -o the inputs: STL, STEP and IGES files and folders of them")
+  app.add_option("files", positional,
+                 std::string("IN OUT, or with -o the inputs: ") + kInputFormatNames + " files and folders of them")
       ->type_name("FILE");
 }
 

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 
+#if OVRA_WITH_CAD
 #include "CadModel.h"
+#endif
 #include "Interrupt.h"
 #include "WorkerChannel.h"
 
@@ -24,12 +27,27 @@ std::atomic<bool> g_ending{false};
 char g_reason[PATH_MAX + 512];
 char g_line[2 * sizeof g_reason + 64];
 
+// Open CASCADE's own failed allocations count too, where it is built in.
+bool IsOutOfMemory(const std::exception_ptr& error) {
+#if OVRA_WITH_CAD
+  return cad::IsOutOfMemory(error);
+#else
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+#endif
+}
+
 // What the exception under way says, if any; its type tells a failed allocation.
 const char* Describe(bool& outOfMemory) {
   outOfMemory = false;
   const std::exception_ptr current = std::current_exception();
   if (!current) return "";
-  if (cad::IsOutOfMemory(current)) {
+  if (IsOutOfMemory(current)) {
     outOfMemory = true;
     return "";
   }
