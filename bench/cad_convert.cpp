@@ -192,7 +192,7 @@ std::pair<uint64_t, uint64_t> Triangles(const std::string& path) {
 int Run(const std::string& mode, const std::string& input, const std::string& output) {
   const ovra::cad::CadOptions options;
   ovra::cad::CadDocument cad;
-  const Phase read = Timed([&] { cad = ovra::cad::ReadCadFile(input, nullptr); });
+  const Phase read = Timed([&] { cad = ovra::cad::ReadCadFile(input, ovra::cad::CadForm::Step, nullptr); });
   const Phase mesh = Timed([&] {
     ovra::cad::Tessellate(ovra::cad::CollectParts(cad), ovra::cad::ScaleOf(cad), options, input, nullptr);
   });

@@ -9,6 +9,7 @@
 #include <XCAFDoc_ShapeTool.hxx>
 #include <XCAFPrs_DocumentExplorer.hxx>
 
+#include "Colour.h"
 #include "Materials.h"
 #include "Names.h"
 #include "OVRAGLTFUtilities.h"
@@ -35,15 +36,14 @@ std::optional<Quantity_ColorRGBA> SurfaceColour(const XCAFPrs_Style& style) {
   return style.GetColorSurfRGBA();
 }
 
-// Occurrences of one shape look alike when the colour they inherit is the same,
-// to the bit, as materials are told apart.
+// Occurrences of one shape look alike when the colour they inherit is one,
+// as materials tell colours apart.
 std::string InstanceKey(const XCAFPrs_DocumentNode& node) {
   std::string key = LabelEntry(node.RefLabel);
-  if (const auto colour = SurfaceColour(node.Style)) {
-    const Quantity_Color& rgb = colour->GetRGB();
-    for (double c : {rgb.Red(), rgb.Green(), rgb.Blue(), double(colour->Alpha())}) {
+  if (const auto colour = Stored(SurfaceColour(node.Style))) {
+    for (const float c : *colour) {
       char exact[32];
-      std::snprintf(exact, sizeof exact, " %a", c);
+      std::snprintf(exact, sizeof exact, " %a", double(c));
       key += exact;
     }
   }

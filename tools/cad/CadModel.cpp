@@ -42,7 +42,7 @@ void CountPlaced(const ovraglTF::Model& model, int node, CadStats& stats) {
 
 int Convert(std::shared_ptr<importData>& data, const std::string& input, const CadOptions& options,
             const ProgressFn& progress, CadStats& stats) {
-  const OpenDocument open(ReadCadFile(input, progress));
+  const OpenDocument open(ReadCadFile(input, options.form, progress));
   const std::vector<PartShape> parts = CollectParts(open.cad);
   std::set<std::string> leftOut;
   stats.warnings = open.cad.warnings;

@@ -11,7 +11,12 @@
 
 namespace ovra::cad {
 
+// The two exchange formats the reader takes. The caller tells which: the
+// tool's table of input formats picks it by the file's extension.
+enum class CadForm { Step, Iges };
+
 struct CadOptions {
+  CadForm form = CadForm::Step;
   // Chordal deflection as a fraction of each part's bounding-box diagonal.
   double linearDeflection = 0.001;
   // Largest angle between the normals of neighbouring mesh facets, in radians.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -26,13 +25,6 @@
 
 namespace ovra::cad {
 namespace {
-
-// The tool's table of input formats has picked STEP or IGES by the extension.
-bool IsIges(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".iges" || extension == ".igs";
-}
 
 // The readers report through the default messenger, which prints to standard
 // output; the tool's one error line is all a user should see.
@@ -104,8 +96,8 @@ uint64_t TextAfterEnd(const std::string& path) {
   return text ? after : 0;
 }
 
-void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progress) {
-  if (IsIges(path)) {
+void ReadInto(CadDocument& cad, const std::string& path, CadForm form, const ProgressFn& progress) {
+  if (form == CadForm::Iges) {
     IGESCAFControl_Reader reader;
     Configure(reader);
     Read(reader, path, "IGES", progress);
@@ -125,14 +117,14 @@ void ReadInto(CadDocument& cad, const std::string& path, const ProgressFn& progr
 
 }  // namespace
 
-CadDocument ReadCadFile(const std::string& path, const ProgressFn& progress) {
+CadDocument ReadCadFile(const std::string& path, CadForm form, const ProgressFn& progress) {
   if (!std::ifstream(path, std::ios::binary))
     throw tool::Failure(path, "cannot read: " + std::generic_category().message(errno));
   SilenceMessages();
   CadDocument cad;
   cad.document = NewDocument();
   try {
-    ReadInto(cad, path, progress);
+    ReadInto(cad, path, form, progress);
     TDF_LabelSequence free;
     XCAFDoc_DocumentTool::ShapeTool(cad.document->Main())->GetFreeShapes(free);
     if (free.IsEmpty()) throw tool::Failure(path, "the file holds no shape");

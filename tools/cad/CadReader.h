@@ -21,7 +21,8 @@ struct CadDocument {
   std::vector<std::string> warnings;
 };
 
-// Throws the tool's Failure when the file cannot be read or holds no shape.
-CadDocument ReadCadFile(const std::string& path, const ProgressFn& progress);
+// Reads `path` as a file of `form`. Throws the tool's Failure when the file
+// cannot be read or holds no shape.
+CadDocument ReadCadFile(const std::string& path, CadForm form, const ProgressFn& progress);
 
 }  // namespace ovra::cad

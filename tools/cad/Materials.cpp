@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Finite.h"
+#include "Colour.h"
 #include "OVRAGLTFUtilities.h"
 
 namespace ovra::cad {
@@ -20,7 +20,7 @@ ovraglTF::Material Plain(const std::string& name, std::vector<double> colour) {
 
 // The colour as the file gives it (sRGB hex) and its opacity, for people
 // reading the file; `rgba` is within 0 to 1, and the buffer fits any int.
-std::string Name(const std::array<float, 4>& rgba) {
+std::string Name(const StoredColour& rgba) {
   const auto byte = [](float linear) {
     return static_cast<int>(Quantity_Color::Convert_LinearRGB_To_sRGB(double(linear)) * 255.0 + 0.5);
   };
@@ -41,10 +41,7 @@ int Materials::For(const std::optional<Quantity_ColorRGBA>& colour, int node) {
     }
     return m_default;
   }
-  const Quantity_Color& rgb = colour->GetRGB();
-  const auto component = [](double value, double fallback) { return static_cast<float>(Clamped(value, fallback)); };
-  const std::array<float, 4> key = {component(rgb.Red(), 0), component(rgb.Green(), 0), component(rgb.Blue(), 0),
-                                    component(colour->Alpha(), 1)};
+  const StoredColour key = Stored(*colour);
   const auto found = m_byColour.find(key);
   if (found != m_byColour.end()) return found->second;
   ovraglTF::Material material = Plain(Name(key), {key[0], key[1], key[2], key[3]});

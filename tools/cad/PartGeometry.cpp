@@ -11,6 +11,7 @@
 #include <XCAFPrs_IndexedDataMapOfShapeStyle.hxx>
 
 #include "BufferArrays.h"
+#include "Colour.h"
 #include "EdgeLines.h"
 #include "Finite.h"
 #include "Names.h"
@@ -45,11 +46,6 @@ FaceColours ColoursOfFaces(const TDF_Label& part) {
   return colours;
 }
 
-bool SameColour(const std::optional<Quantity_ColorRGBA>& a, const std::optional<Quantity_ColorRGBA>& b) {
-  if (!a || !b) return !a && !b;
-  return a->GetRGB().IsEqual(b->GetRGB()) && a->Alpha() == b->Alpha();
-}
-
 }  // namespace
 
 struct GeometryWriter::Group {
@@ -82,7 +78,8 @@ const PartGeometry& GeometryWriter::For(const TDF_Label& part) {
     std::optional<Quantity_ColorRGBA> colour;
     const auto own = colours.find(face.Face().TShape().get());
     if (own != colours.end()) colour = own->second;
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return SameColour(g.colour, colour); });
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const Group& g) { return Stored(g.colour) == Stored(colour); });
     if (group == groups.end()) group = groups.insert(groups.end(), Group{colour, {}, {}});
     group->AddFace(face);
   }

@@ -19,11 +19,10 @@ cad::ProgressFn StageProgress(ProgressSink* progress) {
   };
 }
 
-}  // namespace
-
-int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
+int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion, cad::CadForm form) {
   const ConvertOptions& options = conversion.options;
   cad::CadOptions cadOptions;
+  cadOptions.form = form;
   cadOptions.linearDeflection = options.deflection;
   cadOptions.angularDeflection = options.angle;
   cadOptions.parallel = options.parallelMeshing;
@@ -46,6 +45,16 @@ int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion) {
   conversion.warnings.insert(conversion.warnings.end(), stats.warnings.begin(), stats.warnings.end());
   if (progress) progress->Step("writing " + conversion.output);
   return root;
+}
+
+}  // namespace
+
+int ReadStep(std::shared_ptr<importData>& data, Conversion& conversion) {
+  return ReadCad(data, conversion, cad::CadForm::Step);
+}
+
+int ReadIges(std::shared_ptr<importData>& data, Conversion& conversion) {
+  return ReadCad(data, conversion, cad::CadForm::Iges);
 }
 
 }  // namespace ovra::tool

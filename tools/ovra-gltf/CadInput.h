@@ -7,6 +7,7 @@
 
 namespace ovra::tool {
 
-int ReadCad(std::shared_ptr<importData>& data, Conversion& conversion);
+int ReadStep(std::shared_ptr<importData>& data, Conversion& conversion);
+int ReadIges(std::shared_ptr<importData>& data, Conversion& conversion);
 
 }  // namespace ovra::tool

@@ -22,7 +22,8 @@ namespace {
 #if !OVRA_WITH_CAD
 // Built without Open CASCADE: the formats stay known, so that their files are
 // refused for what they are.
-constexpr ReadInput ReadCad = nullptr;
+constexpr ReadInput ReadStep = nullptr;
+constexpr ReadInput ReadIges = nullptr;
 #endif
 
 const InputFormat* Find(const std::string& path) {
@@ -44,9 +45,9 @@ const InputFormat* Find(const std::string& path) {
 const std::vector<InputFormat>& InputFormats() {
   static const std::vector<InputFormat> formats = {
       {"STL", {".stl"}, ReadStl, {"--unit", "--normals"}, false},
-      {"STEP", {".step", ".stp"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
+      {"STEP", {".step", ".stp"}, ReadStep, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
        true},
-      {"IGES", {".iges", ".igs"}, ReadCad, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
+      {"IGES", {".iges", ".igs"}, ReadIges, {"--deflection", "--angle", "--edges", "--timeout", "--max-memory"},
        true},
   };
   return formats;
