@@ -4,7 +4,7 @@
 #include <memory>
 #include <ostream>
 
-#include "file/WriteBuffer.h"
+#include "WriteBuffer.h"
 
 namespace ovra::file {
 
