@@ -4,8 +4,9 @@
 #pragma once
 #include <unistd.h>
 
-#include <cerrno>
 #include <utility>
+
+#include "file/KeepErrno.h"
 
 namespace ovra::file {
 
@@ -30,9 +31,8 @@ public:
   // caller why a save failed, and closing on the way out must not change it.
   void Reset(int fd = -1) {
     if (m_fd >= 0) {
-      const int saved = errno;
+      const KeepErrno keep;
       ::close(m_fd);
-      errno = saved;
     }
     m_fd = fd;
   }

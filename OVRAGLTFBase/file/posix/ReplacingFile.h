@@ -4,12 +4,12 @@
 #pragma once
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <ostream>
 #include <string>
 
 #include "Descriptor.h"
 #include "file/FileStream.h"
+#include "file/KeepErrno.h"
 
 namespace ovra::file {
 
@@ -28,19 +28,6 @@ struct Target {
 };
 
 inline bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Puts errno back as it was when it goes: the cause of a failed save outlives
-// the cleanup after it.
-class KeepErrno {
-public:
-  KeepErrno() : m_saved(errno) {}
-  ~KeepErrno() { errno = m_saved; }
-  KeepErrno(const KeepErrno&) = delete;
-  KeepErrno& operator=(const KeepErrno&) = delete;
-
-private:
-  int m_saved;
-};
 
 // A hidden name made from `target`'s and a random number, ending in `ending`,
 // cut (at a character) to fit a file name, so that a file left behind says whose it is.

@@ -16,6 +16,7 @@
 #include "HandleBuffer.h"
 #include "WidePath.h"
 #include "file/HiddenName.h"
+#include "file/KeepErrno.h"
 
 namespace ovra::file {
 namespace {
@@ -126,9 +127,8 @@ bool ReplacingFile::OpenOnce(const std::string& target) {
 }
 
 void ReplacingFile::Cancel() {
-  const int error = errno;
+  const KeepErrno keep;
   Discard();
-  errno = error;
 }
 
 bool ReplacingFile::Locate(const std::string& target) {
