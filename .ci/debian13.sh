@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The README's two commands on a fresh Debian 13 ("trixie"), beside the
-# machine's own Debian 12: a minimal system made by debootstrap from the Debian
-# mirror the machine's apt uses, in a temporary folder, with a clean clone of
-# this repository in it; its packages come from Debian 13 only. Whatever it
+# The build without CAD input (OVRA_WITH_CAD=OFF), then the README's two
+# commands, on a fresh Debian 13 ("trixie"), beside the machine's own Debian
+# 12: a minimal system made by debootstrap from the Debian mirror the
+# machine's apt uses, in a temporary folder, with a clean clone of this
+# repository in it; its packages come from Debian 13 only. Whatever it
 # mounts is unmounted and the folder removed on every exit, failures included.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -119,6 +120,19 @@ in_debian13 update-ca-certificates
 step "a clean clone of $(git -c safe.directory="$repo" -C "$repo" rev-parse --short HEAD)"
 git -c safe.directory="$repo" -c safe.directory="$repo/.git" clone --quiet --no-hardlinks "$repo" "$root/srv/OVRAGLTFBase"
 chmod 755 "$root/srv"
+
+# Without CAD input first, while the new system has no Open CASCADE: its
+# set-up must install none, and the module, the host stand-in, the STL tool
+# and the web forms build and pass their tests without it.
+occt_installed() {
+  in_debian13 dpkg-query -W -f='${Package} ${Status}\n' 'libocct-*' 2>/dev/null | grep " installed$" || true
+}
+step "no Open CASCADE yet"
+[ -z "$(occt_installed)" ] || { echo "debian13: Open CASCADE is installed before the set-up" >&2; exit 1; }
+step "OVRA_WITH_CAD=OFF bash scripts/test.sh"
+in_debian13 bash -c 'cd /srv/OVRAGLTFBase && OVRA_WITH_CAD=OFF bash scripts/test.sh'
+installed=$(occt_installed)
+[ -z "$installed" ] || { echo "debian13: the build without CAD input installed Open CASCADE: $installed" >&2; exit 1; }
 
 step "bash scripts/main.sh"
 in_debian13 bash -c 'cd /srv/OVRAGLTFBase && bash scripts/main.sh'
