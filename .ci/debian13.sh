@@ -122,10 +122,12 @@ git -c safe.directory="$repo" -c safe.directory="$repo/.git" clone --quiet --no-
 chmod 755 "$root/srv"
 
 # Without CAD input first, while the new system has no Open CASCADE: its
-# set-up must install none, and the module, the host stand-in, the STL tool
-# and the web forms build and pass their tests without it.
+# set-up must install none of it (nor the TBB and fontconfig development
+# packages that only its CMake package needs), and the module, the host
+# stand-in, the STL tool and the web forms build and pass their tests without it.
 occt_installed() {
-  in_debian13 dpkg-query -W -f='${Package} ${Status}\n' 'libocct-*' 2>/dev/null | grep " installed$" || true
+  in_debian13 dpkg-query -W -f='${Package} ${Status}\n' 'libocct-*' libtbb-dev libfontconfig-dev 2>/dev/null |
+    grep " installed$" || true
 }
 step "no Open CASCADE yet"
 [ -z "$(occt_installed)" ] || { echo "debian13: Open CASCADE is installed before the set-up" >&2; exit 1; }

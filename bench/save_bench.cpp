@@ -27,10 +27,8 @@
 #include "OVRAGLTFEntryPoints.h"
 #include "OVRAGLTFImportData.h"
 
-// The program's own copy of the library, for the direct call; the module's is hidden.
-#define TINYGLTF_IMPLEMENTATION
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_IMPLEMENTATION
+// The tests' and benchmarks' own copy of the library, for the direct call;
+// the module's is hidden.
 #include <tiny_gltf.h>
 
 // --- Heap accounting: every operator new of the process, the module's included.
