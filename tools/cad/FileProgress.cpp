@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 
@@ -46,34 +45,19 @@ int64_t PositionOf(int fd) {
 
 FileProgress::FileProgress(const std::string& path, const ProgressFn& progress, std::string stage)
     : m_progress(progress), m_stage(std::move(stage)) {
-  if (m_progress) m_thread = std::thread(&FileProgress::Watch, this, path);
+  if (!m_progress || ::stat(path.c_str(), &m_file) != 0 || m_file.st_size <= 0) return;
+  m_ticker.emplace(m_mutex, kInterval, kInterval, [this] { Tick(); });
 }
 
-FileProgress::~FileProgress() {
-  if (!m_thread.joinable()) return;
-  {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_stopping = true;
-  }
-  m_wake.notify_one();
-  m_thread.join();
-}
-
-void FileProgress::Watch(std::string path) {
-  struct stat file {};
-  if (::stat(path.c_str(), &file) != 0 || file.st_size <= 0) return;
-  const uint64_t size = uint64_t(file.st_size);
-  int fd = -1;
-  int64_t reported = -1;
-  std::unique_lock<std::mutex> lock(m_mutex);
-  while (!m_wake.wait_for(lock, kInterval, [this] { return m_stopping; })) {
-    // The reader opens the file after this starts, and may open it anew.
-    int64_t position = fd >= 0 ? PositionOf(fd) : -1;
-    if (position < 0 && (fd = DescriptorOf(file)) >= 0) position = PositionOf(fd);
-    if (position < 0 || position == reported) continue;
-    reported = position;
-    m_progress(m_stage, std::min<uint64_t>(uint64_t(position), size), size);
-  }
+// Under the lock.
+void FileProgress::Tick() {
+  // The reader opens the file after this starts, and may open it anew.
+  int64_t position = m_fd >= 0 ? PositionOf(m_fd) : -1;
+  if (position < 0 && (m_fd = DescriptorOf(m_file)) >= 0) position = PositionOf(m_fd);
+  if (position < 0 || position == m_reported) return;
+  m_reported = position;
+  const uint64_t size = uint64_t(m_file.st_size);
+  m_progress(m_stage, std::min<uint64_t>(uint64_t(position), size), size);
 }
 
 }  // namespace ovra::cad

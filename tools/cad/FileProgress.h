@@ -1,12 +1,15 @@
 // How far a reader that tells nothing has read its file: the position of the
 // descriptor it reads the file through, asked a few times a second.
 #pragma once
-#include <condition_variable>
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "CadModel.h"
+#include "Ticker.h"
 
 namespace ovra::cad {
 
@@ -18,19 +21,19 @@ namespace ovra::cad {
 class FileProgress {
 public:
   FileProgress(const std::string& path, const ProgressFn& progress, std::string stage);
-  ~FileProgress();
   FileProgress(const FileProgress&) = delete;
   FileProgress& operator=(const FileProgress&) = delete;
 
 private:
-  void Watch(std::string path);
+  void Tick();
 
   const ProgressFn& m_progress;
   const std::string m_stage;
+  struct stat m_file {};
+  int m_fd = -1;
+  int64_t m_reported = -1;
   std::mutex m_mutex;
-  std::condition_variable m_wake;
-  bool m_stopping = false;
-  std::thread m_thread;
+  std::optional<tool::Ticker> m_ticker;  // last: it stops before the rest goes
 };
 
 }  // namespace ovra::cad

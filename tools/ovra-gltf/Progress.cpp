@@ -23,26 +23,12 @@ std::string Seconds(std::chrono::steady_clock::duration elapsed) {
 }  // namespace
 
 Progress::Progress(std::string what, int fd) : m_fd(fd), m_what(std::move(what)) {
-  if (::isatty(m_fd) != 1) return;
-  m_thread = std::thread([this] {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    auto next = Clock::now() + kQuietStart;
-    while (!m_wake.wait_until(lock, next, [this] { return m_stopping; })) {
-      Redraw();
-      // Draws stay a refresh apart: a thread held up skips those it missed.
-      next = std::max(next + kRefresh, Clock::now() + kRefresh);
-    }
-  });
+  if (::isatty(m_fd) == 1) m_ticker.emplace(m_mutex, kQuietStart, kRefresh, [this] { Redraw(); });
 }
 
 Progress::~Progress() {
-  if (!m_thread.joinable()) return;
-  {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_stopping = true;
-  }
-  m_wake.notify_one();
-  m_thread.join();
+  if (!m_ticker) return;
+  m_ticker.reset();
   if (m_shown) Write("\r\033[K");
 }
 

@@ -1,12 +1,12 @@
 // A progress line for long runs, shown only when standard error is a terminal.
 #pragma once
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+
+#include "Ticker.h"
 
 namespace ovra::tool {
 
@@ -45,13 +45,11 @@ private:
 
   const int m_fd;
   std::mutex m_mutex;
-  std::condition_variable m_wake;
-  bool m_stopping = false;
   bool m_shown = false;
   std::string m_what;
   std::optional<uint64_t> m_permille;  // of the step under way, when told
   Clock::time_point m_stepStart = Clock::now();
-  std::thread m_thread;  // on a terminal only
+  std::optional<Ticker> m_ticker;  // on a terminal only
 };
 
 }  // namespace ovra::tool
