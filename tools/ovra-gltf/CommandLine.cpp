@@ -84,7 +84,7 @@ private:
 struct Parser {
   Parser()
       : app(std::string("Writes glTF 2.0 files through the OVRAGLTFBase module: a sample assembly, or ") +
-                kInputFormatNames + "\nfiles converted.",
+                InputFormatNames() + "\nfiles converted.",
             "ovra-gltf") {
     // Options are --name and -n on every platform: an argument that starts
     // with a slash is a path, also where the parser would read /name as an
@@ -95,7 +95,7 @@ struct Parser {
     sample = app.add_subcommand("sample", "write the sample assembly (a plate, four bolts, a cover, a shaft)");
     sample->footer(kExitCodes);
     AddSampleOptions(*sample, line.sample, samplePositional);
-    convert = app.add_subcommand("convert", std::string("convert ") + kInputFormatNames + " files into glTF files");
+    convert = app.add_subcommand("convert", std::string("convert ") + InputFormatNames() + " files into glTF files");
     convert->formatter(std::make_shared<HelpOfBuiltFormats>());
     convert->footer(std::string("Forms:\n") + kConvertForms + "\n" + kExitCodes);
     AddConvertOptions(*convert, line.convert, convertPositional);

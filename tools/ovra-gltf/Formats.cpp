@@ -11,12 +11,6 @@
 
 namespace ovra::tool {
 
-#if OVRA_WITH_CAD
-const char* const kInputFormatNames = "STL, STEP and IGES";
-#else
-const char* const kInputFormatNames = "STL";
-#endif
-
 namespace {
 
 #if !OVRA_WITH_CAD
@@ -61,6 +55,20 @@ const InputFormat* FormatOf(const std::string& path) {
 bool LeftOut(const std::string& path) {
   const InputFormat* format = Find(path);
   return format && !format->read;
+}
+
+std::string FormatNames(const std::function<bool(const InputFormat&)>& which) {
+  std::vector<std::string> names;
+  for (const InputFormat& format : InputFormats()) {
+    if (which(format)) names.push_back(format.name);
+  }
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+std::string InputFormatNames() {
+  return FormatNames([](const InputFormat& format) { return format.read != nullptr; });
 }
 
 }  // namespace ovra::tool

@@ -2,6 +2,7 @@
 // reader fills a document's import data from one file.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,9 @@ const std::vector<InputFormat>& InputFormats();
 const InputFormat* FormatOf(const std::string& path);
 // Whether `path` is named as a file of a format this build leaves out.
 bool LeftOut(const std::string& path);
+// The names of the formats that `which` admits, in words: "STL", "STEP and IGES".
+std::string FormatNames(const std::function<bool(const InputFormat&)>& which);
 // The formats this build reads, in words for the help: "STL, STEP and IGES".
-extern const char* const kInputFormatNames;
+std::string InputFormatNames();
 
 }  // namespace ovra::tool

@@ -13,13 +13,7 @@ bool Takes(const InputFormat& format, const std::string& option) {
 
 // "STL", "STEP and IGES": the formats that take `option`.
 std::string FormatsTaking(const std::string& option) {
-  std::vector<std::string> names;
-  for (const InputFormat& format : InputFormats()) {
-    if (Takes(format, option)) names.push_back(format.name);
-  }
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return text;
+  return FormatNames([&option](const InputFormat& format) { return Takes(format, option); });
 }
 
 std::vector<std::string> FormatBoundOptions() {

@@ -177,7 +177,7 @@ void AddConvertOptions(CLI::App& app, ConvertCommand& command, std::vector<std::
       ->check(CLI::Range(uint64_t{1}, std::numeric_limits<uint64_t>::max()).description(""));
   AddVerbosity(app, command.verbosity);
   app.add_option("files", positional,
-                 std::string("IN OUT, or with -o the inputs: ") + kInputFormatNames + " files and folders of them")
+                 std::string("IN OUT, or with -o the inputs: ") + InputFormatNames() + " files and folders of them")
       ->type_name("FILE");
 }
 
