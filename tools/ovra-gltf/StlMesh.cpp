@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "BufferArrays.h"
 #include "NodeNames.h"
@@ -58,8 +57,8 @@ const float* FloatsOf(const stl::Mesh& stl, const Part& part) {
 }
 
 // Welds every part: positions go into `bytes` at once, indices (16-bit where
-// every index of the part fits below the value glTF reserves, 65535) are kept
-// to follow them. Returns where the index view begins.
+// every index of the part fits, FitsShortIndices) are kept to follow them.
+// Returns where the index view begins.
 size_t PackWelded(std::vector<unsigned char>& bytes, const stl::Mesh& stl, const std::vector<Part>& parts,
                   std::vector<Packed>& packed, StlMeshStats& stats) {
   std::vector<unsigned char> indices;
@@ -71,7 +70,7 @@ size_t PackWelded(std::vector<unsigned char>& bytes, const stl::Mesh& stl, const
     out.indexCount = mesh.indices.size();
     PositionBounds(mesh.positions.data(), out.vertices, 3, out.min, out.max);
     out.positionOffset = AppendAligned(bytes, mesh.positions.data(), mesh.positions.size()).offset;
-    if (out.vertices <= std::numeric_limits<uint16_t>::max()) {
+    if (FitsShortIndices(out.vertices)) {
       const std::vector<uint16_t> shorts(mesh.indices.begin(), mesh.indices.end());
       out.indexOffset = AppendAligned(indices, shorts.data(), shorts.size()).offset;
       out.indexType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;

@@ -7,6 +7,7 @@
 #include <draco/compression/encode.h>
 #include <draco/mesh/mesh.h>
 
+#include "BufferArrays.h"
 #include "Welding.h"
 
 namespace ovra::web {
@@ -48,16 +49,12 @@ bool Decoded(DracoMesh& out) {
   if (!position) return false;
   out.points = mesh->num_points();
   out.faces = mesh->num_faces();
-  out.min.assign(3, std::numeric_limits<double>::infinity());
-  out.max.assign(3, -std::numeric_limits<double>::infinity());
+  std::vector<float> xyz(size_t(out.points) * 3);
   for (uint32_t p = 0; p < out.points; ++p) {
-    float xyz[3];
-    if (!position->ConvertValue<float, 3>(position->mapped_index(draco::PointIndex(p)), xyz)) return false;
-    for (int c = 0; c < 3; ++c) {
-      out.min[c] = std::min(out.min[c], double(xyz[c]));
-      out.max[c] = std::max(out.max[c], double(xyz[c]));
-    }
+    if (!position->ConvertValue<float, 3>(position->mapped_index(draco::PointIndex(p)), &xyz[size_t(p) * 3]))
+      return false;
   }
+  tool::PositionBounds(xyz.data(), out.points, 3, out.min, out.max);
   return out.points > 0 && out.faces > 0;
 }
 
