@@ -1,8 +1,6 @@
 #include "PartGeometry.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 #include <RWMesh_FaceIterator.hxx>
 #include <TopExp_Explorer.hxx>

@@ -1,7 +1,6 @@
 #include "StlMesh.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "BufferArrays.h"
 #include "NodeNames.h"
