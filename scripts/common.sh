@@ -4,7 +4,8 @@
 # OVRA_WITH_CAD=OFF builds without Open CASCADE, which deps.sh then leaves
 # out: the tool reads STL and refuses STEP and IGES files.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# OVRA_JOBS: fewer on a machine others build on too.
+jobs=${OVRA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 OVRA_WITH_CAD=${OVRA_WITH_CAD:-ON}
 case "$OVRA_WITH_CAD" in
   ON | OFF) export OVRA_WITH_CAD ;;
