@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "ToolSupport.h"
@@ -172,9 +172,15 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
                            "130 and 143 ended by SIGINT and SIGTERM"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text << " missing in\n" << run.out;
   const ToolRun version = Tool(dir, "--version");
-  // The release as the build found it, never an empty name.
-  EXPECT_TRUE(std::regex_search(version.out, std::regex("glTF library tinygltf [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+  // The release as the build found it, never an empty name. (No std::regex:
+  // GCC 12 warns inside it in sanitized builds.)
+  const size_t at = version.out.find("glTF library tinygltf ");
+  ASSERT_NE(at, std::string::npos) << version.out;
+  unsigned major = 0, minor = 0, patch = 0;
+  char end = 0;
+  EXPECT_EQ(std::sscanf(version.out.c_str() + at, "glTF library tinygltf %u.%u.%u%c", &major, &minor, &patch, &end), 4)
       << version.out;
+  EXPECT_EQ(end, '\n') << version.out;
 }
 
 // --- what a run prints -------------------------------------------------------
