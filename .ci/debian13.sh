@@ -126,6 +126,7 @@ chmod 755 "$root/srv"
 # packages that only its CMake package needs), and the module, the host
 # stand-in, the STL tool and the web forms build and pass their tests without it.
 occt_installed() {
+  # shellcheck disable=SC2016 # dpkg-query's own fields
   in_debian13 dpkg-query -W -f='${Package} ${Status}\n' 'libocct-*' libtbb-dev libfontconfig-dev 2>/dev/null |
     grep " installed$" || true
 }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The prologue main.sh, test.sh and fuzz.sh share (sourced, not run): the
 # repository's root, the number of jobs, the Debian packages, and the
 # configure and build of one tree.

@@ -2,6 +2,7 @@
 # The main job: installs what is missing, builds the tool and writes the sample
 # assembly through the module. Usage: bash scripts/main.sh [OUT.glb|OUT.gltf]
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=common.sh
 . "$(dirname "$0")/common.sh"
 ovra_deps
 build=$(ovra_build_dir)

@@ -15,6 +15,7 @@ case "$platform" in
     export OVRA_EXTRA_PACKAGES="${OVRA_EXTRA_PACKAGES:-} g++-mingw-w64-x86-64-posix wine64 googletest" ;;
   *) echo "OVRA_PLATFORM is linux or windows, not $platform" >&2; exit 2 ;;
 esac
+# shellcheck source-path=SCRIPTDIR source=common.sh
 . "$(dirname "$0")/common.sh"
 ovra_deps
 sanitize=${OVRA_SANITIZE:-}
